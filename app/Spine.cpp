@@ -1,0 +1,130 @@
+#include "app/Spine.h"
+
+#include "app/CUpdater.h"
+#include "app/CWyvernApp.h"
+#include "engine/platform/Platform.h"
+#include "framework/Globals.h"
+
+namespace {
+std::vector<std::string>* s_trace = nullptr;
+
+void Step(const char* what) {
+    if (s_trace) s_trace->push_back(what);
+}
+}  // namespace
+
+bool FrameFunc() {
+    float dt = g_pPyx->Timer_GetDelta();
+    pyxInputEvent ev;
+    while (g_pPyx->Input_GetEvent(&ev)) {
+    }
+    if (g_pUpdater) g_pUpdater->Update(dt);
+    if (g_pApp) g_pApp->Update(dt);
+    return false;
+}
+
+bool RenderFunc() {
+    if (!g_pPyx->Gfx_BeginScene()) return false;   // device lost: draw nothing this frame
+    g_pPyx->Gfx_Clear(0);
+    g_pPyx->Gfx_EndScene();
+    return false;
+}
+
+bool FocusLostFunc() { return false; }
+
+bool FocusGainFunc() { return false; }
+
+bool GfxRestoreFunc() { return true; }
+
+static void ShutDown(bool engineStarted) {
+    Step("clear callbacks");
+    g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, nullptr);
+    g_pPyx->System_SetStateFunc(PYX_RENDERFUNC, nullptr);
+    g_pPyx->System_SetStateFunc(PYX_GFXRESTOREFUNC, nullptr);
+    if (g_pApp) {
+        Step("destroy app");
+        if (g_pUpdater) g_pUpdater->Remove(g_pApp->VolumeSetter());
+        delete g_pApp;
+        g_pApp = nullptr;
+    }
+    if (g_pUpdater) {
+        Step("destroy updater");
+        delete g_pUpdater;
+        g_pUpdater = nullptr;
+    }
+    delete g_pGuiFlags;
+    g_pGuiFlags = nullptr;
+    (void)engineStarted;
+    Step("engine shutdown");
+    g_pPyx->System_Shutdown();
+    g_pPyx->Release();
+    g_pPyx = nullptr;
+}
+
+int RunGame(const SpineOptions& options) {
+    s_trace = options.trace;
+
+    Step("create engine");
+    g_pPyx = options.factory(PYX_VERSION);
+    if (!g_pPyx) {
+        plat::MessageBox("Cannot initialize system", "Brightmoor");
+        s_trace = nullptr;
+        return 1;
+    }
+    g_pPyx->System_SetStateString(PYX_LOGFILE, "Brightmoor.log");
+
+    // Windowed play is offered only where the desktop is larger than the logical screen.
+    int dw = 0, dh = 0;
+    if (plat::DesktopSize(&dw, &dh) && (dw <= 1024 || dh <= 768)) g_CanWorkInWindowedMode = 0;
+    g_pPyx->System_Log("Initial mode:%dx%d -> CanWorkInWindowedMode=%d", dw, dh, g_CanWorkInWindowedMode);
+
+    g_pPyx->System_SetStateString(PYX_ICON, "101");
+    g_pPyx->System_SetStateString(PYX_TITLE, "Brightmoor");
+    g_pPyx->System_SetStateBool(PYX_SHOWSPLASH, false);
+    g_pPyx->System_SetStateBool(PYX_USESOUND, false);
+    g_pPyx->System_SetStateBool(PYX_ZBUFFER, true);
+    g_pPyx->System_SetStateBool(PYX_ZENABLE, false);
+    g_pPyx->System_SetStateInt(PYX_FPS, PYX_FPS_VSYNC);
+    g_pPyx->System_SetStateInt(PYX_SCREENWIDTH, 1024);
+    g_pPyx->System_SetStateInt(PYX_SCREENHEIGHT, 768);
+    g_pPyx->System_SetStateBool(PYX_WINDOWED, true);
+
+    g_pPyx->System_SetStateBool(PYX_TEXTUREFILTER, false);
+
+    Step("engine initiate");
+    if (!g_pPyx->System_Initiate()) {
+        plat::MessageBox("Cannot initialize system, please reinstall", "Ostrel");
+        g_pPyx->System_Shutdown();
+        g_pPyx->Release();
+        g_pPyx = nullptr;
+        s_trace = nullptr;
+        return 1;
+    }
+    GfxRestoreFunc();
+
+    Step("create updater");
+    g_pUpdater = new CUpdater();
+    Step("create gui flags");
+    g_pGuiFlags = new GuiFlags();
+
+    Step("install callbacks");
+    g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, FrameFunc);
+    g_pPyx->System_SetStateFunc(PYX_RENDERFUNC, RenderFunc);
+    g_pPyx->System_SetStateFunc(PYX_GFXRESTOREFUNC, GfxRestoreFunc);
+    g_pPyx->System_SetStateFunc(PYX_FOCUSLOSTFUNC, FocusLostFunc);
+    g_pPyx->System_SetStateFunc(PYX_FOCUSGAINFUNC, FocusGainFunc);
+
+    Step("create app");
+    g_pApp = new CWyvernApp();
+    g_pUpdater->Add(g_pApp->VolumeSetter());
+    g_pApp->Logo().Start();
+
+    if (options.runLoop) {
+        Step("run loop");
+        g_pPyx->System_Start();
+    }
+
+    ShutDown(true);
+    s_trace = nullptr;
+    return 0;
+}

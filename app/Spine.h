@@ -1,0 +1,25 @@
+// The program's skeleton: start-up in a fixed order, the engine callbacks, shutdown in a fixed order.
+#pragma once
+
+#include "engine/pyx.h"
+
+#include <string>
+#include <vector>
+
+// How the engine is made: pyxCreate in the game, a fake in tests.
+typedef PYX* (*PyxFactory)(int version);
+
+struct SpineOptions {
+    PyxFactory factory = pyxCreate;
+    bool runLoop = true;                    // false: start up and shut down without System_Start
+    std::vector<std::string>* trace = nullptr;   // when set, every start-up and shutdown step is recorded
+};
+
+// Runs the whole program; returns the process exit status (0 = normal end).
+int RunGame(const SpineOptions& options = SpineOptions());
+
+bool FrameFunc();
+bool RenderFunc();
+bool FocusLostFunc();
+bool FocusGainFunc();
+bool GfxRestoreFunc();

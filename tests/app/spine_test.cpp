@@ -1,0 +1,191 @@
+// The program's skeleton: start-up and shutdown order, failure exits, the first frames.
+#include "app/CUpdater.h"
+#include "app/CWyvernApp.h"
+#include "app/Spine.h"
+#include "engine/platform/Platform.h"
+#include "framework/Globals.h"
+#include "tests/support/FakePyx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+FakePyx* s_fake = nullptr;
+PYX* FakeFactory(int version) { return version == PYX_VERSION ? s_fake : nullptr; }
+PYX* NullFactory(int) { return nullptr; }
+
+struct FailingStart : FakePyx {
+    bool System_Initiate() override { return false; }
+};
+
+std::vector<std::pair<std::string, std::string>> s_boxes;
+void RecordBox(const char* text, const char* caption) { s_boxes.push_back({text, caption}); }
+
+struct SpineTest : ::testing::Test {
+    void SetUp() override {
+        s_boxes.clear();
+        plat::SetMessageBoxHook(RecordBox);
+    }
+    void TearDown() override { plat::SetMessageBoxHook(nullptr); }
+};
+
+size_t IndexOf(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) - v.begin();
+}
+
+TEST_F(SpineTest, StartsAndShutsDownInOrder) {
+    FakePyx fake;
+    s_fake = &fake;
+    std::vector<std::string> trace;
+    SpineOptions o;
+    o.factory = FakeFactory;
+    o.runLoop = false;
+    o.trace = &trace;
+    EXPECT_EQ(RunGame(o), 0);
+    const char* order[] = {"create engine", "engine initiate", "create updater", "create gui flags",
+                           "install callbacks", "create app", "clear callbacks", "destroy app",
+                           "destroy updater", "engine shutdown"};
+    size_t last = 0;
+    for (const char* step : order) {
+        size_t at = IndexOf(trace, step);
+        ASSERT_LT(at, trace.size()) << step << " missing";
+        EXPECT_GE(at, last) << step << " out of order";
+        last = at;
+    }
+    // The engine was set up as the game wants it before it started.
+    EXPECT_STREQ(fake.System_GetStateString(PYX_TITLE), "Brightmoor");
+    EXPECT_FALSE(fake.System_GetStateBool(PYX_SHOWSPLASH));
+    EXPECT_FALSE(fake.System_GetStateBool(PYX_USESOUND));
+    EXPECT_FALSE(fake.System_GetStateBool(PYX_TEXTUREFILTER));
+    EXPECT_EQ(fake.System_GetStateInt(PYX_FPS), PYX_FPS_VSYNC);
+    // Shutdown cleared the callbacks and every global.
+    EXPECT_EQ(fake.System_GetStateFunc(PYX_FRAMEFUNC), nullptr);
+    EXPECT_EQ(g_pPyx, nullptr);
+    EXPECT_EQ(g_pApp, nullptr);
+    EXPECT_EQ(g_pUpdater, nullptr);
+    EXPECT_TRUE(s_boxes.empty());
+}
+
+TEST_F(SpineTest, NoEngineShowsBoxAndFails) {
+    SpineOptions o;
+    o.factory = NullFactory;
+    EXPECT_NE(RunGame(o), 0);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0].first, "Cannot initialize system");
+    EXPECT_EQ(s_boxes[0].second, "Brightmoor");
+}
+
+TEST_F(SpineTest, EngineStartFailureShowsBoxAndFails) {
+    FailingStart fake;
+    s_fake = &fake;
+    std::vector<std::string> trace;
+    SpineOptions o;
+    o.factory = FakeFactory;
+    o.trace = &trace;
+    EXPECT_NE(RunGame(o), 0);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0].first, "Cannot initialize system, please reinstall");
+    EXPECT_EQ(s_boxes[0].second, "Ostrel");
+    EXPECT_EQ(IndexOf(trace, "create app"), trace.size());   // nothing else was made
+    EXPECT_EQ(g_pPyx, nullptr);
+}
+
+// The frame callback as the loop calls it: the volume setter runs on the first frame only and the
+// application walks on from the logo screen.
+bool s_stopAfter = false;
+int s_framesRun = 0;
+size_t s_updatersAfterFirst = 99;
+
+struct LoopingFake : FakePyx {
+    bool System_Start() override {
+        for (int i = 0; i < 3; ++i) {
+            FrameFunc();
+            if (i == 0) s_updatersAfterFirst = g_pUpdater->Count();
+            RenderFunc();
+            ++s_framesRun;
+        }
+        return true;
+    }
+};
+
+TEST_F(SpineTest, FirstFramesRunTheVolumeSetterOnceAndWalkTheApp) {
+    LoopingFake fake;
+    s_fake = &fake;
+    SpineOptions o;
+    o.factory = FakeFactory;
+    s_framesRun = 0;
+    EXPECT_EQ(RunGame(o), 0);
+    EXPECT_EQ(s_framesRun, 3);
+    EXPECT_EQ(s_updatersAfterFirst, 0u);
+    EXPECT_EQ(fake.scenesBegun, 3);
+    EXPECT_EQ(fake.scenesEnded, 3);
+}
+
+TEST_F(SpineTest, LostDeviceFrameDrawsNothing) {
+    FakePyx fake;
+    ScopedFakePyx scoped;
+    scoped->sceneOk = false;
+    RenderFunc();
+    EXPECT_EQ(scoped->clears, 0);
+    EXPECT_EQ(scoped->scenesEnded, 0);
+}
+
+}  // namespace
+
+// The updater list: an object may remove itself, or another, while it is updated.
+namespace {
+struct Counter : CUpdatingObject {
+    int calls = 0;
+    CUpdatingObject* removeOnUpdate = nullptr;
+    CUpdater* list = nullptr;
+    bool Update(float) override {
+        ++calls;
+        if (removeOnUpdate) list->Remove(removeOnUpdate);
+        return true;
+    }
+};
+
+TEST(Updater, RemovalDuringUpdate) {
+    CUpdater u;
+    Counter a, b, c;
+    a.list = b.list = &u;
+    a.removeOnUpdate = &b;   // a removes b before b's turn
+    b.removeOnUpdate = &b;
+    u.Add(&a);
+    u.Add(&b);
+    u.Add(&c);
+    u.Update(0.01f);
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 0);
+    EXPECT_EQ(c.calls, 1);
+    EXPECT_EQ(u.Count(), 2u);
+    c.list = &u;
+    c.removeOnUpdate = &c;   // removes itself
+    u.Update(0.01f);
+    EXPECT_EQ(c.calls, 2);
+    EXPECT_EQ(u.Count(), 1u);
+}
+
+struct Adder : CUpdatingObject {
+    CUpdater* list;
+    Counter* toAdd;
+    bool Update(float) override {
+        if (toAdd) list->Add(toAdd);
+        toAdd = nullptr;
+        return true;
+    }
+};
+
+TEST(Updater, ObjectAddedDuringUpdateRunsInTheSamePass) {
+    CUpdater u;
+    Counter late;
+    Adder adder;
+    adder.list = &u;
+    adder.toAdd = &late;
+    u.Add(&adder);
+    u.Update(0.01f);
+    EXPECT_EQ(late.calls, 1);
+}
+}  // namespace
