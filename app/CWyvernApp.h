@@ -2,7 +2,9 @@
 #pragma once
 
 #include "app/CUpdater.h"
-#include "app/Screens.h"
+#include "app/CGameGUI.h"
+#include "app/CLoadingGUI.h"
+#include "app/CLogoGUI.h"
 
 enum { APP_STATE_LOGO = 0, APP_STATE_LOADING = 1, APP_STATE_GAME = 5 };
 

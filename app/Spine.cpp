@@ -1,12 +1,20 @@
 #include "app/Spine.h"
 
 #include "app/CUpdater.h"
+#include "app/CSettings.h"
 #include "app/CWyvernApp.h"
+#include "engine/CDataPack.h"
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
+#include "framework/effects/CCursor.h"
+#include "framework/gui/CRenderList.h"
+#include "framework/gui/CWidgetManager.h"
+#include "framework/resources/CResourceManager.h"
 
 namespace {
 std::vector<std::string>* s_trace = nullptr;
+void (*s_frameHook)(int) = nullptr;
+int s_frame = 0;
 
 void Step(const char* what) {
     if (s_trace) s_trace->push_back(what);
@@ -14,18 +22,32 @@ void Step(const char* what) {
 }  // namespace
 
 bool FrameFunc() {
+    if (s_frameHook) s_frameHook(s_frame);
+    ++s_frame;
     float dt = g_pPyx->Timer_GetDelta();
     pyxInputEvent ev;
     while (g_pPyx->Input_GetEvent(&ev)) {
+        if (g_pSettings && g_pSettings->OnInputEvent(ev)) continue;
+        if (g_pWidgetManager) g_pWidgetManager->OnInputEvent(ev);
     }
     if (g_pUpdater) g_pUpdater->Update(dt);
+    if (g_pWidgetManager) g_pWidgetManager->Update(dt);
     if (g_pApp) g_pApp->Update(dt);
+    if (g_pCursor) g_pCursor->Update(dt);
+    if (g_pWidgetManager) {
+        g_pWidgetManager->PurgeClosedModal();
+        g_pWidgetManager->DeleteRetiredWindows();
+        g_pWidgetManager->UpdateModalFades();
+    }
+    if (g_pSettings) g_pSettings->ApplyIfChanged();
     return false;
 }
 
 bool RenderFunc() {
     if (!g_pPyx->Gfx_BeginScene()) return false;   // device lost: draw nothing this frame
     g_pPyx->Gfx_Clear(0);
+    if (g_pRenderList) g_pRenderList->RenderAll();
+    if (g_pCursor) g_pCursor->Render();
     g_pPyx->Gfx_EndScene();
     return false;
 }
@@ -41,17 +63,47 @@ static void ShutDown(bool engineStarted) {
     g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, nullptr);
     g_pPyx->System_SetStateFunc(PYX_RENDERFUNC, nullptr);
     g_pPyx->System_SetStateFunc(PYX_GFXRESTOREFUNC, nullptr);
+    if (g_pWidgetManager) {
+        Step("destroy widget manager");
+        g_pWidgetManager->CloseAll();
+        delete g_pWidgetManager;
+        g_pWidgetManager = nullptr;
+    }
+    if (g_pCursor) {
+        Step("destroy cursor");
+        delete g_pCursor;
+        g_pCursor = nullptr;
+    }
     if (g_pApp) {
         Step("destroy app");
         if (g_pUpdater) g_pUpdater->Remove(g_pApp->VolumeSetter());
         delete g_pApp;
         g_pApp = nullptr;
     }
+    if (g_pRenderList) {
+        Step("destroy render list");
+        delete g_pRenderList;
+        g_pRenderList = nullptr;
+    }
     if (g_pUpdater) {
         Step("destroy updater");
         delete g_pUpdater;
         g_pUpdater = nullptr;
     }
+    if (g_pResourceManager) {
+        Step("destroy resource cache");
+        delete g_pResourceManager;
+        g_pResourceManager = nullptr;
+    }
+    if (g_pSettings) {
+        Step("destroy settings");
+        delete g_pSettings;
+        g_pSettings = nullptr;
+    }
+    // The data pack and the GUI flags live until the process ends in the game; a test run of
+    // the spine frees them here so the next run starts clean.
+    delete g_pDataPack;
+    g_pDataPack = nullptr;
     delete g_pGuiFlags;
     g_pGuiFlags = nullptr;
     (void)engineStarted;
@@ -63,6 +115,8 @@ static void ShutDown(bool engineStarted) {
 
 int RunGame(const SpineOptions& options) {
     s_trace = options.trace;
+    s_frameHook = options.frameHook;
+    s_frame = 0;
 
     Step("create engine");
     g_pPyx = options.factory(PYX_VERSION);
@@ -85,15 +139,20 @@ int RunGame(const SpineOptions& options) {
     g_pPyx->System_SetStateBool(PYX_ZBUFFER, true);
     g_pPyx->System_SetStateBool(PYX_ZENABLE, false);
     g_pPyx->System_SetStateInt(PYX_FPS, PYX_FPS_VSYNC);
-    g_pPyx->System_SetStateInt(PYX_SCREENWIDTH, 1024);
-    g_pPyx->System_SetStateInt(PYX_SCREENHEIGHT, 768);
-    g_pPyx->System_SetStateBool(PYX_WINDOWED, true);
+
+    Step("create settings");
+    g_pSettings = new CSettings();
+    if (options.settingsFolder) g_pSettings->SetFolder(options.settingsFolder);
+    g_pSettings->LoadAndApply();
+    g_pSettings->Save();   // rewritten at every start
 
     g_pPyx->System_SetStateBool(PYX_TEXTUREFILTER, false);
 
     Step("engine initiate");
     if (!g_pPyx->System_Initiate()) {
         plat::MessageBox("Cannot initialize system, please reinstall", "Ostrel");
+        delete g_pSettings;
+        g_pSettings = nullptr;
         g_pPyx->System_Shutdown();
         g_pPyx->Release();
         g_pPyx = nullptr;
@@ -102,10 +161,22 @@ int RunGame(const SpineOptions& options) {
     }
     GfxRestoreFunc();
 
+    Step("create render list");
+    g_pRenderList = new CRenderList();
+    Step("create data pack");
+    g_pDataPack = new CDataPack();
+    if (!g_pDataPack->Open()) g_pPyx->System_Log("Error: resource pack init failure");
+    Step("create widget manager");
+    g_pWidgetManager = new CWidgetManager();
     Step("create updater");
     g_pUpdater = new CUpdater();
     Step("create gui flags");
     g_pGuiFlags = new GuiFlags();
+    Step("create resource cache");
+    g_pResourceManager = new CResourceManager();
+    Step("create cursor");
+    g_pCursor = new CCursor();
+    g_pCursor->Load();
 
     Step("install callbacks");
     g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, FrameFunc);

@@ -13,6 +13,11 @@ struct SpineOptions {
     PyxFactory factory = pyxCreate;
     bool runLoop = true;                    // false: start up and shut down without System_Start
     std::vector<std::string>* trace = nullptr;   // when set, every start-up and shutdown step is recorded
+    // Called at the start of every frame with the frame's number (scripted end-to-end runs push
+    // their input events from here); null in the game.
+    void (*frameHook)(int frame) = nullptr;
+    // Folder for the per-user files instead of the per-user folder (tests); null in the game.
+    const char* settingsFolder = nullptr;
 };
 
 // Runs the whole program; returns the process exit status (0 = normal end).

@@ -24,7 +24,9 @@ std::vector<std::pair<std::string, std::string>> s_boxes;
 void RecordBox(const char* text, const char* caption) { s_boxes.push_back({text, caption}); }
 
 struct SpineTest : ::testing::Test {
+    std::string folder;
     void SetUp() override {
+        folder = TestTempDir("spine") + "/";
         s_boxes.clear();
         plat::SetMessageBoxHook(RecordBox);
     }
@@ -41,12 +43,16 @@ TEST_F(SpineTest, StartsAndShutsDownInOrder) {
     std::vector<std::string> trace;
     SpineOptions o;
     o.factory = FakeFactory;
+    o.settingsFolder = folder.c_str();
     o.runLoop = false;
     o.trace = &trace;
     EXPECT_EQ(RunGame(o), 0);
-    const char* order[] = {"create engine", "engine initiate", "create updater", "create gui flags",
-                           "install callbacks", "create app", "clear callbacks", "destroy app",
-                           "destroy updater", "engine shutdown"};
+    const char* order[] = {"create engine", "create settings", "engine initiate", "create render list",
+                           "create data pack", "create widget manager", "create updater", "create gui flags",
+                           "create resource cache", "create cursor", "install callbacks", "create app",
+                           "clear callbacks", "destroy widget manager", "destroy cursor", "destroy app",
+                           "destroy render list", "destroy updater", "destroy resource cache",
+                           "destroy settings", "engine shutdown"};
     size_t last = 0;
     for (const char* step : order) {
         size_t at = IndexOf(trace, step);
@@ -66,11 +72,16 @@ TEST_F(SpineTest, StartsAndShutsDownInOrder) {
     EXPECT_EQ(g_pApp, nullptr);
     EXPECT_EQ(g_pUpdater, nullptr);
     EXPECT_TRUE(s_boxes.empty());
+    // The settings file is rewritten at every start.
+    FILE* f = fopen((folder + "Settings.dat").c_str(), "r");
+    EXPECT_NE(f, nullptr);
+    if (f) fclose(f);
 }
 
 TEST_F(SpineTest, NoEngineShowsBoxAndFails) {
     SpineOptions o;
     o.factory = NullFactory;
+    o.settingsFolder = folder.c_str();
     EXPECT_NE(RunGame(o), 0);
     ASSERT_EQ(s_boxes.size(), 1u);
     EXPECT_EQ(s_boxes[0].first, "Cannot initialize system");
@@ -83,6 +94,7 @@ TEST_F(SpineTest, EngineStartFailureShowsBoxAndFails) {
     std::vector<std::string> trace;
     SpineOptions o;
     o.factory = FakeFactory;
+    o.settingsFolder = folder.c_str();
     o.trace = &trace;
     EXPECT_NE(RunGame(o), 0);
     ASSERT_EQ(s_boxes.size(), 1u);
@@ -115,6 +127,7 @@ TEST_F(SpineTest, FirstFramesRunTheVolumeSetterOnceAndWalkTheApp) {
     s_fake = &fake;
     SpineOptions o;
     o.factory = FakeFactory;
+    o.settingsFolder = folder.c_str();
     s_framesRun = 0;
     EXPECT_EQ(RunGame(o), 0);
     EXPECT_EQ(s_framesRun, 3);

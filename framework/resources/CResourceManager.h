@@ -1,0 +1,95 @@
+// The game's resource cache: pictures, binary scenes, raw file bytes, bitmap fonts and the
+// particle and beam descriptions, each loaded on first request and kept until released or
+// the cache is destroyed. Names are compared ignoring ASCII case; fonts exactly.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+class CSprite;
+class CFont;
+class CScene2D;
+class CPsParam;
+class CCpsParam;
+class CBpsParam;
+
+class CResourceManager {
+public:
+    template <class T>
+    struct NamedEntry {
+        std::string name;        // the file name as requested
+        T* payload = nullptr;    // owned
+    };
+    struct RawData {
+        void* data = nullptr;    // as Resource_Load returned it; freed with Resource_Free
+        uint32_t size = 0;
+    };
+    struct SpriteEntry {
+        uint8_t sharedTexture = 0;  // 1: a pack sub-rectangle; the texture belongs to the atlas entry
+        uint8_t atlas = 0;          // 1: the entry of a pack's atlas texture
+        std::string name;           // lookup key
+        std::string file;           // atlas entries: the pack file; else empty
+        CSprite* sprite = nullptr;  // owned
+        uint8_t mipmap = 0;
+    };
+    struct FontEntry {
+        std::string name;           // from "fonts\fonts.xml", compared exactly
+        CFont* font = nullptr;      // owned
+        std::string texturePath;
+        std::string glyphPath;
+    };
+
+    CResourceManager();
+    ~CResourceManager();
+    CResourceManager(const CResourceManager&) = delete;
+    CResourceManager& operator=(const CResourceManager&) = delete;
+
+    CSprite* GetSprite(const char* file, bool mipmap = false);
+    CScene2D* GetScene(const char* file);
+    RawData* GetSoundData(const char* file, bool noLoad = false);
+    CPsParam* GetPsParam(const char* file);
+    CCpsParam* GetCpsParam(const char* file);
+    CBpsParam* GetBpsParam(const char* file);
+    CFont* FindFont(const char* name);
+
+    // The whole file, zero-terminated, malloc'ed: the caller free()s it. Null when unreadable.
+    static char* LoadTextResource(const char* file);
+    // Registers the sub-rectangles of a texture pack as sprites. False when the file or atlas
+    // is bad (nothing registered) or when a "texture" child lacks an attribute (others kept).
+    bool LoadTexPack(const char* file);
+
+    void ReleaseSprite(CSprite* sprite);
+    void ReleaseScene(CScene2D* scene);
+
+    void ClearScenes();
+    void ClearSoundData();
+    void ClearSprites();
+    void ClearFonts();
+    void ClearPsParams();
+    void ClearCpsParams();
+    void ClearBpsParams();
+    void Clear();
+
+    // Fonts: "fonts\fonts.xml"; AddFont takes names relative to "fonts\".
+    bool LoadFonts();
+    CFont* AddFont(const char* name, const char* textureFile, const char* glyphFile, double xScale,
+                   double yScale);
+    bool ApplyFontScale();
+
+private:
+    CSprite* LoadSprite(const char* file, bool mipmap);
+    CScene2D* LoadScene(const char* file);
+    RawData* LoadSoundData(const char* file);
+    CPsParam* LoadPsParam(const char* file);
+    CCpsParam* LoadCpsParam(const char* file);
+    CBpsParam* LoadBpsParam(const char* file);
+
+    std::list<NamedEntry<CScene2D>*> m_scenes;
+    std::list<NamedEntry<RawData>*> m_rawData;
+    std::list<SpriteEntry*> m_sprites;
+    std::list<FontEntry*> m_fonts;
+    std::list<NamedEntry<CPsParam>*> m_psParams;
+    std::list<NamedEntry<CCpsParam>*> m_cpsParams;
+    std::list<NamedEntry<CBpsParam>*> m_bpsParams;
+};
