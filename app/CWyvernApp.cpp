@@ -1,5 +1,8 @@
 #include "app/CWyvernApp.h"
 
+#include "framework/Globals.h"
+#include "framework/sound/CSoundManager.h"
+
 CWyvernApp* g_pApp = nullptr;
 
 CWyvernApp::CWyvernApp() {}
@@ -15,6 +18,7 @@ bool CWyvernApp::Update(float) {
         case APP_STATE_LOADING:
             if (!m_loading.loading) {
                 m_state = APP_STATE_GAME;
+                if (g_pSoundManager) g_pSoundManager->ApplySettingsVolumes();
                 m_game.Start();
             }
             break;
@@ -25,6 +29,12 @@ bool CWyvernApp::Update(float) {
 }
 
 bool CWyvernApp::CSoundVolumeSetter::Update(float) {
+    // Silence, then full, then the settings: the first two make sure the device takes the values.
+    if (g_pSoundManager) {
+        g_pSoundManager->ApplyVolumes(0, 0);
+        g_pSoundManager->ApplyVolumes(1, 1);
+        g_pSoundManager->ApplySettingsVolumes();
+    }
     if (g_pUpdater) g_pUpdater->Remove(this);
     return true;
 }

@@ -4,12 +4,14 @@
 #include "app/CSettings.h"
 #include "app/CWyvernApp.h"
 #include "engine/CDataPack.h"
+#include "engine/platform/Mixer.h"
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/effects/CCursor.h"
 #include "framework/gui/CRenderList.h"
 #include "framework/gui/CWidgetManager.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/sound/CSoundManager.h"
 
 namespace {
 std::vector<std::string>* s_trace = nullptr;
@@ -34,6 +36,7 @@ bool FrameFunc() {
     if (g_pWidgetManager) g_pWidgetManager->Update(dt);
     if (g_pApp) g_pApp->Update(dt);
     if (g_pCursor) g_pCursor->Update(dt);
+    if (g_pSoundManager) g_pSoundManager->Update(dt);
     if (g_pWidgetManager) {
         g_pWidgetManager->PurgeClosedModal();
         g_pWidgetManager->DeleteRetiredWindows();
@@ -52,9 +55,16 @@ bool RenderFunc() {
     return false;
 }
 
-bool FocusLostFunc() { return false; }
+bool FocusLostFunc() {
+    plat::SetAudioFocus(false);   // no sound while another window has the focus
+    return false;
+}
 
-bool FocusGainFunc() { return false; }
+bool FocusGainFunc() {
+    plat::SetAudioFocus(true);
+    if (g_pSoundManager) g_pSoundManager->RefreshMusicVolume();
+    return false;
+}
 
 bool GfxRestoreFunc() { return true; }
 
@@ -73,6 +83,11 @@ static void ShutDown(bool engineStarted) {
         Step("destroy cursor");
         delete g_pCursor;
         g_pCursor = nullptr;
+    }
+    if (g_pSoundManager) {
+        Step("destroy sound manager");
+        delete g_pSoundManager;   // stops the music thread
+        g_pSoundManager = nullptr;
     }
     if (g_pApp) {
         Step("destroy app");
@@ -177,6 +192,9 @@ int RunGame(const SpineOptions& options) {
     Step("create cursor");
     g_pCursor = new CCursor();
     g_pCursor->Load();
+    Step("create sound manager");
+    g_pSoundManager = new CSoundManager();
+    if (!g_pSoundManager->Init()) g_pPyx->System_Log("Error: sound init failure");
 
     Step("install callbacks");
     g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, FrameFunc);

@@ -49,8 +49,9 @@ TEST_F(SpineTest, StartsAndShutsDownInOrder) {
     EXPECT_EQ(RunGame(o), 0);
     const char* order[] = {"create engine", "create settings", "engine initiate", "create render list",
                            "create data pack", "create widget manager", "create updater", "create gui flags",
-                           "create resource cache", "create cursor", "install callbacks", "create app",
-                           "clear callbacks", "destroy widget manager", "destroy cursor", "destroy app",
+                           "create resource cache", "create cursor", "create sound manager", "install callbacks", "create app",
+                           "clear callbacks", "destroy widget manager", "destroy cursor", "destroy sound manager",
+                           "destroy app",
                            "destroy render list", "destroy updater", "destroy resource cache",
                            "destroy settings", "engine shutdown"};
     size_t last = 0;
