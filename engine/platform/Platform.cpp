@@ -2,10 +2,12 @@
 #include "engine/platform/Platform.h"
 
 #include "engine/platform/Keys.h"
+#include "engine/platform/Mouse.h"
 
 #include <SDL.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -262,9 +264,11 @@ bool PollEvent(void* window, Event* ev) {
                 return true;
             case SDL_MOUSEWHEEL: {
                 ev->type = EV_WHEEL;
-                int wy = e.wheel.y;
+                // In 1/120ths of a notch, as a wheel message counts them; a partial notch
+                // (touchpads) rounds towards zero.
+                float wy = e.wheel.preciseY;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) wy = -wy;
-                ev->wheel = wy;
+                ev->wheel = WheelNotches((int)lroundf(wy * 120.0f));
                 SDL_GetMouseState(&ev->x, &ev->y);
                 return true;
             }
