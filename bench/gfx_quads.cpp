@@ -1,0 +1,141 @@
+// Textured quads per frame through the engine's batch (Gfx_RenderQuad) beside the same quads
+// through SDL's own renderer (SDL_RenderGeometry), into windows of the same size. Two textures
+// alternate every 100 quads. The counter cpu_ns_per_quad is the drawing thread's CPU time per
+// quad (the rasteriser's own threads are the GPU's work, not ours); ratio_vs_sdl = ours / SDL.
+#include "engine/PYX_Impl.h"
+#include "engine/pyx.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <vector>
+
+namespace {
+
+double ThreadCpuNs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e9 + ts.tv_nsec;
+}
+
+std::map<int, double> g_oursNsPerQuad;
+
+PYX* Engine() {
+    static PYX* p = nullptr;
+    if (p) return p;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    p = pyxCreate(PYX_VERSION);
+    p->System_SetStateInt(PYX_SCREENWIDTH, 1024);
+    p->System_SetStateInt(PYX_SCREENHEIGHT, 768);
+    p->System_SetStateBool(PYX_WINDOWED, true);
+    p->System_SetStateBool(PYX_SHOWSPLASH, false);
+    p->System_SetStateBool(PYX_USESOUND, false);
+    p->System_SetStateInt(PYX_FPS, 0);
+    if (!p->System_Initiate()) {
+        fprintf(stderr, "engine: %s\n", p->System_GetErrorMessage());
+        exit(1);
+    }
+    return p;
+}
+
+pyxTexture MakeTexture(PYX* p, uint32_t argb) {
+    pyxTexture t = p->Texture_Create(64, 64);
+    uint32_t* px = p->Texture_Lock(t, false);
+    for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? argb : 0xFFFFFFFF;
+    p->Texture_Unlock(t);
+    return t;
+}
+
+void QuadAt(int i, float* x, float* y) {
+    *x = float((i * 37) % 960);
+    *y = float((i * 53) % 700);
+}
+
+void BM_PyxRenderQuad(benchmark::State& state) {
+    PYX* p = Engine();
+    static pyxTexture tex[2] = {MakeTexture(p, 0xFFC04020), MakeTexture(p, 0xFF2040C0)};
+    const int n = int(state.range(0));
+    double cpu = 0;
+    for (auto _ : state) {
+        double t0 = ThreadCpuNs();
+        p->Gfx_BeginScene();
+        p->Gfx_Clear(0xFF000000);
+        pyxQuad q;
+        q.blend = PYX_BLEND_DEFAULT;
+        for (int i = 0; i < n; ++i) {
+            float x, y;
+            QuadAt(i, &x, &y);
+            q.tex = tex[(i / 100) & 1];
+            q.v[0] = {x, y, 0.5f, 0xFFFFFFFF, 0, 0};
+            q.v[1] = {x + 64, y, 0.5f, 0xFFFFFFFF, 1, 0};
+            q.v[2] = {x + 64, y + 64, 0.5f, 0xFFFFFFFF, 1, 1};
+            q.v[3] = {x, y + 64, 0.5f, 0xFFFFFFFF, 0, 1};
+            p->Gfx_RenderQuad(&q);
+        }
+        p->Gfx_EndScene();
+        cpu += ThreadCpuNs() - t0;
+    }
+    double perQuad = cpu / (double(state.iterations()) * n);
+    g_oursNsPerQuad[n] = perQuad;
+    state.counters["cpu_ns_per_quad"] = perQuad;
+}
+
+void BM_SdlRenderGeometry(benchmark::State& state) {
+    Engine();  // SDL video is up
+    static SDL_Window* win = SDL_CreateWindow("sdl", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+    static SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!ren) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    static SDL_Texture* tex[2] = {nullptr, nullptr};
+    if (!tex[0]) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(ren, &info) == 0) state.SetLabel(info.name);
+        std::vector<uint32_t> px(64 * 64);
+        const uint32_t cols[2] = {0xFFC04020, 0xFF2040C0};
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? cols[k] : 0xFFFFFFFF;
+            tex[k] = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 64);
+            SDL_UpdateTexture(tex[k], nullptr, px.data(), 64 * 4);
+            SDL_SetTextureBlendMode(tex[k], SDL_BLENDMODE_BLEND);
+        }
+    }
+    const int n = int(state.range(0));
+    const int idx[6] = {0, 1, 2, 2, 3, 0};
+    double cpu = 0;
+    for (auto _ : state) {
+        double t0 = ThreadCpuNs();
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        SDL_RenderClear(ren);
+        SDL_Vertex v[4];
+        for (int i = 0; i < n; ++i) {
+            float x, y;
+            QuadAt(i, &x, &y);
+            const float xs[4] = {x, x + 64, x + 64, x}, ys[4] = {y, y, y + 64, y + 64};
+            const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+            for (int k = 0; k < 4; ++k) {
+                v[k].position = {xs[k], ys[k]};
+                v[k].color = {255, 255, 255, 255};
+                v[k].tex_coord = {us[k], vs[k]};
+            }
+            SDL_RenderGeometry(ren, tex[(i / 100) & 1], v, 4, idx, 6);
+        }
+        SDL_RenderPresent(ren);
+        cpu += ThreadCpuNs() - t0;
+    }
+    double perQuad = cpu / (double(state.iterations()) * n);
+    state.counters["cpu_ns_per_quad"] = perQuad;
+    static SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(ren, &info) == 0) state.SetLabel(info.name);
+    auto it = g_oursNsPerQuad.find(n);
+    if (it != g_oursNsPerQuad.end() && perQuad > 0) state.counters["ratio_vs_sdl"] = it->second / perQuad;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PyxRenderQuad)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlRenderGeometry)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);

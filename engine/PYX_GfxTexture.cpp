@@ -1,0 +1,429 @@
+// Graphics area: textures (table of 32-bit ids, CPU shadow copies), render targets, the
+// direct-access mesh layer and snapshots.
+#include "engine/PYX_Impl.h"
+#include "engine/PyxGfx.h"
+#include "engine/platform/GLDevice.h"
+#include "engine/platform/Image.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int NextPow2(int v) {
+    int p = 1;
+    while (p < v && p < (1 << 15)) p <<= 1;
+    return p;
+}
+
+const int kMaxTextureSide = 8192;
+
+pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
+    pyxTexture id = g->nextTexture++;
+    if (g->nextTexture == 0) g->nextTexture = 1;
+    g->textures[id] = t;
+    return id;
+}
+
+// A texture of at least w x h (powers of two) with a zeroed shadow; 0 on failure.
+pyxTexture NewTexture(PYX_Impl* e, int w, int h, bool mipmaps) {
+    PyxGfx* g = e->gfx;
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || !g->dev->IsCreated()) return 0;
+    PyxTextureEntry t;
+    t.texW = NextPow2(w);
+    t.texH = NextPow2(h);
+    t.mipmaps = mipmaps;
+    t.glName = g->dev->CreateTexture(t.texW, t.texH, mipmaps);
+    if (!t.glName) return 0;
+    t.shadow.assign(size_t(t.texW) * t.texH, 0);
+    return AddEntry(g, t);
+}
+
+}  // namespace
+
+// ---- textures -------------------------------------------------------------------------------
+
+pyxTexture PYX_Impl::Texture_Create(int width, int height) {
+    pyxTexture t = NewTexture(this, width, height, false);
+    if (!t) {
+        _PostError("Can't create texture");
+        return 0;
+    }
+    PyxTextureEntry* e = gfx->Find(t);
+    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, e->shadow.data(), false);
+    return t;
+}
+
+pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMipmap) {
+    if (!filename) return 0;
+    const void* data = filename;
+    void* loaded = nullptr;
+    uint32_t bytes = size;
+    if (size == 0) {
+        loaded = Resource_Load(filename, &bytes);
+        if (!loaded) return 0;
+        data = loaded;
+    }
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    std::string why;
+    bool ok = plat::DecodeImage(data, bytes, &w, &h, &pixels, &why);
+    if (loaded) Resource_Free(loaded);
+    pyxTexture t = ok ? NewTexture(this, w, h, bMipmap) : 0;
+    if (!t) {
+        if (!ok) System_Log("Texture_Load: %s", why.c_str());
+        _PostError("Can't create texture");
+        return 0;
+    }
+    PyxTextureEntry* e = gfx->Find(t);
+    e->imgW = w;
+    e->imgH = h;
+    for (int y = 0; y < h; ++y) memcpy(&e->shadow[size_t(y) * e->texW], &pixels[size_t(y) * w], size_t(w) * 4);
+    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, e->shadow.data(), bMipmap);
+    return t;
+}
+
+void PYX_Impl::Texture_Free(pyxTexture tex) {
+    PyxGfx* g = gfx;
+    PyxTextureEntry* e = g->Find(tex);
+    if (!e || e->target) return;  // unknown ids and targets' own textures are left alone
+    if (g->curTexture == tex && g->nPrim > 0) GfxFlush(this, g->vertArray == nullptr);
+    g->dev->DeleteTexture(e->glName);
+    g->textures.erase(tex);
+    if (g->curTexture == tex) g->curTexture = 0;
+}
+
+int PYX_Impl::Texture_GetWidth(pyxTexture tex, bool bOriginal) {
+    PyxTextureEntry* e = gfx->Find(tex);
+    if (!e) return 0;
+    return bOriginal ? e->imgW : e->texW;
+}
+
+int PYX_Impl::Texture_GetHeight(pyxTexture tex, bool bOriginal) {
+    PyxTextureEntry* e = gfx->Find(tex);
+    if (!e) return 0;
+    return bOriginal ? e->imgH : e->texH;
+}
+
+uint32_t* PYX_Impl::Texture_Lock(pyxTexture tex, bool bReadOnly, int left, int top, int width, int height) {
+    PyxTextureEntry* e = gfx->Find(tex);
+    if (!e || e->target || e->locked) {
+        _PostError("Can't lock texture");
+        return nullptr;
+    }
+    if (width != 0 && height != 0) {
+        if (left < 0 || top < 0 || width < 0 || height < 0 || left > e->texW - width || top > e->texH - height) {
+            _PostError("Can't lock texture");
+            return nullptr;
+        }
+    } else {
+        left = top = 0;
+        height = e->texH;
+    }
+    e->locked = true;
+    e->lockReadOnly = bReadOnly;
+    e->lockTop = top;
+    e->lockBottom = top + height;
+    // Rows are the texture's width apart.
+    return e->shadow.data() + size_t(top) * e->texW + left;
+}
+
+void PYX_Impl::Texture_Unlock(pyxTexture tex) {
+    PyxTextureEntry* e = gfx->Find(tex);
+    if (!e || !e->locked) return;
+    e->locked = false;
+    if (!e->lockReadOnly) gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
+}
+
+// ---- render targets -------------------------------------------------------------------------
+
+bool GfxIsTarget(PYX_Impl* e, pyxTarget* t) {
+    for (pyxTarget* p = e->gfx->targets; p; p = p->next)
+        if (p == t) return true;
+    return false;
+}
+
+pyxTarget* PYX_Impl::Target_Create(int width, int height, bool zbuffer) {
+    PyxGfx* g = gfx;
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide || !g->dev->IsCreated()) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "Can't create render target texture: %08x", 0x8876086cu);
+        _PostError(buf);
+        return nullptr;
+    }
+    PyxTextureEntry t;
+    t.texW = NextPow2(width);
+    t.texH = NextPow2(height);
+    t.glName = g->dev->CreateTexture(t.texW, t.texH, false);
+    if (!t.glName) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "Can't create render target texture: %08x", 0x8007000eu);
+        _PostError(buf);
+        return nullptr;
+    }
+    pyxTarget* target = new pyxTarget();
+    target->width = t.texW;
+    target->height = t.texH;
+    target->hasDepth = zbuffer;
+    if (!g->dev->CreateSurface(t.glName, t.texW, t.texH, zbuffer, &target->surface)) {
+        g->dev->DeleteTexture(t.glName);
+        delete target;
+        _PostError("Can't create render target depth buffer");
+        return nullptr;
+    }
+    t.target = target;
+    target->tex = AddEntry(g, t);
+    // Starts cleared, like a fresh surface.
+    g->dev->BindSurface(target->surface);
+    g->dev->Clear(0, zbuffer);
+    g->dev->BindSurface(g->curTarget ? g->curTarget->surface : g->dev->BackBuffer());
+    target->next = g->targets;
+    g->targets = target;
+    return target;
+}
+
+void PYX_Impl::Target_Free(pyxTarget* target) {
+    PyxGfx* g = gfx;
+    if (!target) return;
+    pyxTarget** link = &g->targets;
+    while (*link && *link != target) link = &(*link)->next;
+    if (!*link) return;
+    *link = target->next;
+    if (g->curTarget == target) {
+        GfxFlush(this, g->vertArray == nullptr);
+        g->curTarget = nullptr;
+        g->dev->BindSurface(g->dev->BackBuffer());
+    }
+    PyxTextureEntry* e = g->Find(target->tex);
+    if (e) {
+        if (g->curTexture == target->tex) g->curTexture = 0;
+        g->dev->DeleteTexture(e->glName);
+        g->textures.erase(target->tex);
+    }
+    g->dev->DestroySurface(&target->surface);
+    delete target;
+}
+
+pyxTexture PYX_Impl::Target_GetTexture(pyxTarget* target) { return target ? target->tex : 0; }
+
+// ---- direct access: meshes on the same device -----------------------------------------------
+
+class PyxDirectDevice : public pyxDirectDevice {
+public:
+    explicit PyxDirectDevice(PYX_Impl* e) : e_(e) {}
+
+    struct Buffer {
+        uint32_t glName = 0;
+        bool indices = false;
+        int count = 0;
+        int maxIndex = -1;
+    };
+    struct State {
+        Matrix4 world, view;
+        pyxTexture tex;
+        float factor;
+    };
+
+    void Begin() {
+        world_ = Matrix4::Identity();
+        view_ = e_->gfx->view;
+        tex_ = 0;
+        factor_ = 1.0f;
+        saved_.clear();
+    }
+
+    pyxBuffer CreateVertexBuffer(const pyxVertex* vertices, int count) override {
+        if (!vertices || count <= 0 || count > 65536) return 0;
+        Buffer b;
+        b.glName = e_->gfx->dev->CreateBuffer(false, vertices, size_t(count) * sizeof(pyxVertex));
+        if (!b.glName) return 0;
+        b.count = count;
+        return Add(b);
+    }
+    pyxBuffer CreateIndexBuffer(const uint16_t* indices, int count) override {
+        if (!indices || count <= 0) return 0;
+        Buffer b;
+        b.glName = e_->gfx->dev->CreateBuffer(true, indices, size_t(count) * 2);
+        if (!b.glName) return 0;
+        b.indices = true;
+        b.count = count;
+        for (int i = 0; i < count; ++i)
+            if (indices[i] > b.maxIndex) b.maxIndex = indices[i];
+        return Add(b);
+    }
+    void ReleaseBuffer(pyxBuffer buffer) override {
+        auto it = buffers_.find(buffer);
+        if (it == buffers_.end()) return;
+        e_->gfx->dev->DeleteBuffer(it->second.glName);
+        buffers_.erase(it);
+    }
+    void GetTransform(int which, pyxMatrix* out) override {
+        if (!out) return;
+        *out = (which == PYX_TRANSFORM_VIEW ? view_ : world_).ToPyx();
+    }
+    void SetTransform(int which, const pyxMatrix& m) override {
+        if (which == PYX_TRANSFORM_VIEW)
+            view_ = Matrix4::FromPyx(m);
+        else if (which == PYX_TRANSFORM_WORLD)
+            world_ = Matrix4::FromPyx(m);
+    }
+    void SetTexture(pyxTexture tex) override { tex_ = tex; }
+    void SetAlphaFactor(float factor) override { factor_ = factor; }
+    void DrawIndexedTriangles(pyxBuffer vertices, int vertexCount, pyxBuffer indices, int triangleCount) override {
+        if (!e_->bSceneOpen || triangleCount <= 0) return;
+        auto v = buffers_.find(vertices), i = buffers_.find(indices);
+        if (v == buffers_.end() || i == buffers_.end() || v->second.indices || !i->second.indices) return;
+        // Indices past the vertices would read outside the buffer.
+        if (triangleCount > i->second.count / 3 || i->second.maxIndex >= v->second.count ||
+            i->second.maxIndex >= vertexCount)
+            return;
+        plat::GLRenderState st;
+        st.colorOp = plat::GLOP_TEXTURE;
+        st.alphaBlend = true;
+        st.depthTest = GfxDepthTest(e_);
+        st.depthWrite = (e_->gfx->curBlend & PYX_BLEND_ZWRITE) != 0;
+        st.alphaFactor = factor_;
+        st.tex0 = GfxGLName(e_, tex_);
+        GfxFillMvp(e_, world_ * view_, st.mvp);
+        e_->gfx->dev->DrawMesh(v->second.glName, i->second.glName, triangleCount, st);
+    }
+    void SaveState() override { saved_.push_back(State{world_, view_, tex_, factor_}); }
+    void RestoreState() override {
+        if (saved_.empty()) return;
+        const State& s = saved_.back();
+        world_ = s.world;
+        view_ = s.view;
+        tex_ = s.tex;
+        factor_ = s.factor;
+        saved_.pop_back();
+    }
+    void EvictManagedResources() override {}
+
+    void ReleaseAll() {
+        for (auto& b : buffers_) e_->gfx->dev->DeleteBuffer(b.second.glName);
+        buffers_.clear();
+    }
+
+private:
+    pyxBuffer Add(const Buffer& b) {
+        pyxBuffer id = next_++;
+        if (next_ == 0) next_ = 1;
+        buffers_[id] = b;
+        return id;
+    }
+
+    PYX_Impl* e_;
+    std::map<pyxBuffer, Buffer> buffers_;
+    pyxBuffer next_ = 1;
+    Matrix4 world_ = Matrix4::Identity(), view_ = Matrix4::Identity();
+    pyxTexture tex_ = 0;
+    float factor_ = 1.0f;
+    std::vector<State> saved_;
+};
+
+PyxDirectDevice* GfxNewDirectDevice(PYX_Impl* e) { return new PyxDirectDevice(e); }
+void GfxDeleteDirectDevice(PyxDirectDevice* d) { delete d; }
+
+bool PYX_Impl::Gfx_BeginDirectAccess(pyxDirectDevice** device, void** vertexBuffer) {
+    PyxGfx* g = gfx;
+    if (!g->dev->IsCreated()) return false;
+    if (g->vertArray) {
+        GfxFlush(this, true);
+        g->bRelockAfterDirect = true;
+    }
+    g->direct->Begin();
+    g->bDirectOpen = true;
+    if (device) *device = g->direct;
+    if (vertexBuffer) *vertexBuffer = g->vertStore.data();
+    return true;
+}
+
+void PYX_Impl::Gfx_EndDirectAccess() {
+    PyxGfx* g = gfx;
+    if (g->bRelockAfterDirect) {
+        g->vertArray = g->vertStore.data();
+        g->nPrim = 0;
+        g->bRelockAfterDirect = false;
+    }
+    g->curTexture = 0;
+    g->bDirectOpen = false;
+}
+
+// ---- releasing everything -------------------------------------------------------------------
+
+void GfxReleaseResources(PYX_Impl* e) {
+    PyxGfx* g = e->gfx;
+    if (g->direct) g->direct->ReleaseAll();
+    while (g->targets) e->Target_Free(g->targets);
+    for (auto& t : g->textures) g->dev->DeleteTexture(t.second.glName);
+    g->textures.clear();
+    g->curTexture = 0;
+    g->curTarget = nullptr;
+}
+
+// ---- snapshots ------------------------------------------------------------------------------
+
+static bool WriteBmp(const char* path, int w, int h, const std::vector<uint32_t>& argb) {
+    FILE* f = fopen(path, "wb");
+    if (!f) return false;
+    int rowBytes = (w * 3 + 3) & ~3;
+    uint32_t dataSize = uint32_t(rowBytes) * h;
+    uint8_t hdr[54] = {0};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) hdr[at + i] = uint8_t(v >> (8 * i));
+    };
+    hdr[0] = 'B';
+    hdr[1] = 'M';
+    put32(2, 54 + dataSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    hdr[26] = 1;
+    hdr[28] = 24;
+    put32(34, dataSize);
+    bool ok = fwrite(hdr, 1, sizeof hdr, f) == sizeof hdr;
+    std::vector<uint8_t> row(size_t(rowBytes), 0);
+    for (int y = h - 1; ok && y >= 0; --y) {  // bottom row first
+        const uint32_t* src = &argb[size_t(y) * w];
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = uint8_t(src[x]);
+            row[3 * x + 1] = uint8_t(src[x] >> 8);
+            row[3 * x + 2] = uint8_t(src[x] >> 16);
+        }
+        ok = fwrite(row.data(), 1, row.size(), f) == row.size();
+    }
+    return fclose(f) == 0 && ok;
+}
+
+void PYX_Impl::System_Snapshot(const char* filename) {
+    PyxGfx* g = gfx;
+    if (!g->dev->IsCreated()) return;
+    std::string path;
+    if (filename) {
+        path = filename;
+    } else {
+        // The first unused number, so no shot is ever overwritten.
+        for (int n = 0; n < 1000; ++n) {
+            char name[32];
+            snprintf(name, sizeof name, "shot%03d.bmp", n);
+            std::string p = szAppPath + name;
+            struct stat st;
+            if (stat(p.c_str(), &st) != 0) {
+                path = p;
+                break;
+            }
+        }
+        if (path.empty()) return;
+    }
+    const plat::GLSurface& back = g->dev->BackBuffer();
+    std::vector<uint32_t> px(size_t(back.width) * back.height);
+    g->dev->BindSurface(back);
+    g->dev->ReadPixels(0, 0, back.width, back.height, px.data());
+    if (g->curTarget) g->dev->BindSurface(g->curTarget->surface);
+    if (!WriteBmp(path.c_str(), back.width, back.height, px)) System_Log("Can't write snapshot %s", path.c_str());
+}

@@ -1,0 +1,509 @@
+#include "engine/platform/GLDevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aCol;
+layout(location = 2) in vec2 aUV0;
+layout(location = 3) in vec2 aUV1;
+uniform mat4 uMvp;
+out vec4 vCol;
+out vec2 vUV0;
+out vec2 vUV1;
+void main() {
+    gl_Position = uMvp * vec4(aPos, 1.0);
+    vCol = aCol;
+    vUV0 = aUV0;
+    vUV1 = aUV1;
+}
+)";
+
+// Preceded by "#version 330 core" and the MODE and HAS_TEX0 defines: one program per colour
+// operation, so no fragment pays for the branches of the others.
+const char* kFragmentShader = R"(
+in vec4 vCol;
+in vec2 vUV0;
+in vec2 vUV1;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform bool uHasTex1;
+uniform bool uAlphaTest;
+uniform float uFactor;
+out vec4 fragColor;
+void main() {
+#if HAS_TEX0
+    vec4 t0 = texture(uTex0, vUV0);
+#else
+    vec4 t0 = vec4(1.0);
+#endif
+    vec4 c;
+#if MODE == 0
+    c = t0 * vCol;
+#elif MODE == 1
+    c = vec4(min(t0.rgb + vCol.rgb, vec3(1.0)), t0.a * vCol.a);
+#elif MODE == 2
+    c = vec4(vCol.rgb, t0.a * vCol.a);
+#elif MODE == 3
+    c = vec4(t0.rgb, t0.a * uFactor);
+#else
+    vec4 t1 = uHasTex1 ? texture(uTex1, vUV1) : vec4(1.0);
+    c = mix(t0, t1, vCol.a);
+#endif
+    // Alpha test: at least 1 of 255.
+    if (uAlphaTest && c.a * 255.0 < 0.5) discard;
+    fragColor = c;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* src, std::string* error, const char* prefix = "") {
+    GLuint s = glCreateShader(kind);
+    const char* parts[2] = {prefix, src};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        if (error) *error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+GLDevice::GLDevice() {}
+
+GLDevice::~GLDevice() { Destroy(); }
+
+bool GLDevice::Create(void* window, std::string* error) {
+    Destroy();
+    SDL_Window* w = static_cast<SDL_Window*>(window);
+    if (!w) {
+        if (error) *error = "no window";
+        return false;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    if (epoxy_gl_version() < 33) {
+        if (error) *error = "OpenGL 3.3 is not available";
+        SDL_GL_DeleteContext(ctx);
+        return false;
+    }
+    window_ = window;
+    context_ = ctx;
+
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) {
+        Destroy();
+        return false;
+    }
+    for (int mode = 0; mode < kModes; ++mode)
+        for (int tex = 0; tex < 2; ++tex) {
+            char prefix[96];
+            snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define HAS_TEX0 %d\n", mode, tex);
+            GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error, prefix);
+            if (!fs) {
+                glDeleteShader(vs);
+                Destroy();
+                return false;
+            }
+            Program& p = programs_[mode][tex];
+            p.id = glCreateProgram();
+            glAttachShader(p.id, vs);
+            glAttachShader(p.id, fs);
+            glLinkProgram(p.id);
+            glDeleteShader(fs);
+            GLint linked = 0;
+            glGetProgramiv(p.id, GL_LINK_STATUS, &linked);
+            if (!linked) {
+                if (error) *error = "shader link failed";
+                glDeleteShader(vs);
+                Destroy();
+                return false;
+            }
+            p.uMvp = glGetUniformLocation(p.id, "uMvp");
+            p.uHasTex1 = glGetUniformLocation(p.id, "uHasTex1");
+            p.uAlphaTest = glGetUniformLocation(p.id, "uAlphaTest");
+            p.uFactor = glGetUniformLocation(p.id, "uFactor");
+            glUseProgram(p.id);
+            glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
+            glUniform1i(glGetUniformLocation(p.id, "uTex1"), 1);
+        }
+    glDeleteShader(vs);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &batchVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+    ringOffset_ = 0;
+
+    // Quad n is drawn as the triangles (4n, 4n+1, 4n+2) and (4n+2, 4n+3, 4n).
+    std::vector<uint16_t> idx(kBatchQuads * 6);
+    for (int n = 0; n < kBatchQuads; ++n) {
+        uint16_t b = uint16_t(4 * n);
+        uint16_t* q = &idx[n * 6];
+        q[0] = b;
+        q[1] = uint16_t(b + 1);
+        q[2] = uint16_t(b + 2);
+        q[3] = uint16_t(b + 2);
+        q[4] = uint16_t(b + 3);
+        q[5] = b;
+    }
+    glGenBuffers(1, &quadIbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * 2, idx.data(), GL_STATIC_DRAW);
+
+    glGenSamplers(1, &sampler_);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
+    SetFiltering(false);
+    glBindSampler(0, sampler_);
+    glBindSampler(1, sampler_);
+
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    drawCalls = 0;
+    return true;
+}
+
+void GLDevice::Destroy() {
+    if (!context_) return;
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+    DestroySurface(&back_);
+    if (sampler_) glDeleteSamplers(1, &sampler_);
+    if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
+    if (batchVbo_) glDeleteBuffers(1, &batchVbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    for (auto& row : programs_)
+        for (Program& p : row) {
+            if (p.id) glDeleteProgram(p.id);
+            p = Program();
+        }
+    sampler_ = quadIbo_ = batchVbo_ = vao_ = 0;
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+    window_ = nullptr;
+    bound_ = nullptr;
+}
+
+void GLDevice::MakeCurrent() {
+    if (context_ && SDL_GL_GetCurrentContext() != context_)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+}
+
+std::string GLDevice::Renderer() const {
+    if (!context_) return std::string();
+    const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(r ? r : "?") + ", " + (v ? v : "?");
+}
+
+// ---- surfaces -------------------------------------------------------------------------------
+
+bool GLDevice::CreateSurface(uint32_t colorTexture, int width, int height, bool depth, GLSurface* out) {
+    GLSurface s;
+    s.width = width;
+    s.height = height;
+    glGenFramebuffers(1, &s.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
+    if (colorTexture) {
+        s.color = colorTexture;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+    } else {
+        glGenRenderbuffers(1, &s.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, s.color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.color);
+    }
+    if (depth) {
+        glGenRenderbuffers(1, &s.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.depth);
+    }
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // The texture of a render target stays its owner's.
+    if (colorTexture) s.color = 0;
+    if (!ok) {
+        DestroySurface(&s);
+        if (bound_) glBindFramebuffer(GL_FRAMEBUFFER, bound_->fbo);
+        return false;
+    }
+    if (bound_) glBindFramebuffer(GL_FRAMEBUFFER, bound_->fbo);
+    *out = s;
+    return true;
+}
+
+void GLDevice::DestroySurface(GLSurface* s) {
+    if (!context_) return;
+    if (bound_ == s) bound_ = nullptr;
+    if (s->fbo) glDeleteFramebuffers(1, &s->fbo);
+    if (s->color) glDeleteRenderbuffers(1, &s->color);
+    if (s->depth) glDeleteRenderbuffers(1, &s->depth);
+    *s = GLSurface();
+}
+
+bool GLDevice::SetBackBuffer(int width, int height, bool depth) {
+    if (!context_ || width <= 0 || height <= 0) return false;
+    bool wasBound = bound_ == &back_;
+    DestroySurface(&back_);
+    if (!CreateSurface(0, width, height, depth, &back_)) return false;
+    if (wasBound || !bound_) BindSurface(back_);
+    return true;
+}
+
+void GLDevice::BindSurface(const GLSurface& s) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
+    bound_ = &s;
+    boundW_ = s.width;
+    boundH_ = s.height;
+    glViewport(0, 0, s.width, s.height);
+}
+
+void GLDevice::SetViewport(int x, int y, int w, int h) {
+    // Row 0 of a surface is GL's bottom row, and it holds the picture's top.
+    glViewport(x, y, w, h);
+}
+
+void GLDevice::Clear(uint32_t argb, bool depth) {
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 (argb >> 24) / 255.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLbitfield bits = GL_COLOR_BUFFER_BIT;
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glClear(bits);
+}
+
+void GLDevice::Present() {
+    if (!context_ || !back_.fbo) return;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &dw, &dh);
+    if (dw <= 0 || dh <= 0) {
+        dw = back_.width;
+        dh = back_.height;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, back_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool same = dw == back_.width && dh == back_.height;
+    glBlitFramebuffer(0, 0, back_.width, back_.height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    glBindFramebuffer(GL_FRAMEBUFFER, bound_ ? bound_->fbo : back_.fbo);
+}
+
+void GLDevice::SetSwapInterval(bool vsync) {
+    if (!context_) return;
+    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) SDL_GL_SetSwapInterval(1);
+}
+
+void GLDevice::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
+    if (!context_ || w <= 0 || h <= 0) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+}
+
+// ---- textures -------------------------------------------------------------------------------
+
+uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps) {
+    if (!context_ || width <= 0 || height <= 0) return 0;
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return 0;
+    }
+    int levels = 0;
+    if (mipmaps)
+        for (int s = width > height ? width : height; s > 1; s >>= 1) ++levels;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+}
+
+void GLDevice::UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps) {
+    if (!context_ || !tex || bottom <= top) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, width, bottom - top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    argb + size_t(top) * width);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GLDevice::DeleteTexture(uint32_t tex) {
+    if (!context_ || !tex) return;
+    GLuint t = tex;
+    glDeleteTextures(1, &t);
+}
+
+void GLDevice::SetFiltering(bool anisotropic) {
+    if (!sampler_) return;
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Textures without a mip chain have their highest level at 0, so this needs no chain.
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    // Anisotropic sampling is not exact at one texel per pixel on every driver (Mesa's software
+    // rasteriser blurs it), and the game's pictures are drawn axis-aligned at their own size:
+    // both settings sample linearly.
+    (void)anisotropic;
+    if (maxAniso_ >= 1.0f) glSamplerParameterf(sampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+}
+
+// ---- drawing --------------------------------------------------------------------------------
+
+void GLDevice::ApplyState(const GLRenderState& st) {
+    int mode = st.colorOp >= 0 && st.colorOp < kModes ? st.colorOp : GLOP_MODULATE;
+    const Program& p = programs_[mode][st.tex0 != 0];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.uMvp, 1, GL_FALSE, st.mvp);
+    glUniform1i(p.uHasTex1, st.tex1 != 0);
+    glUniform1i(p.uAlphaTest, st.alphaTest);
+    glUniform1f(p.uFactor, st.alphaFactor);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, st.tex1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, st.tex0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (st.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(st.depthWrite ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+void GLDevice::BindBatchLayout(uint32_t vbo, int stride, bool dual, size_t offset) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const char* base = reinterpret_cast<const char*>(0) + offset;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + 12);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, base + 16);
+    if (dual) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, base + 24);
+    } else {
+        glDisableVertexAttribArray(3);
+        glVertexAttrib2f(3, 0.0f, 0.0f);
+    }
+}
+
+// Writes vertices into the next free stretch of the streaming ring. The stretch is not in use
+// by any queued draw, so the write needs no wait; the ring is orphaned when it wraps.
+size_t GLDevice::StreamVertices(const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    size_t at = (ringOffset_ + 95) / 96 * 96;  // fits both vertex strides
+    if (at + bytes > kRingBytes) {
+        glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    void* p = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes),
+                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (p) {
+        memcpy(p, data, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes), data);
+    }
+    ringOffset_ = at + bytes;
+    return at;
+}
+
+void GLDevice::DrawBatch(int primitive, const void* vertices, int primitiveCount, const GLRenderState& st) {
+    if (!context_ || primitiveCount <= 0) return;
+    int perPrim = primitive == 2 ? 2 : (primitive == 3 ? 3 : 4);
+    int maxPrim = kBatchVertices / perPrim;
+    if (primitiveCount > maxPrim) primitiveCount = maxPrim;
+    int nVerts = primitiveCount * perPrim;
+    ApplyState(st);
+    size_t at = StreamVertices(vertices, size_t(nVerts) * 24);
+    BindBatchLayout(batchVbo_, 24, false, at);
+    if (primitive == 4) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        glDrawElements(GL_TRIANGLES, primitiveCount * 6, GL_UNSIGNED_SHORT, nullptr);
+    } else {
+        glDrawArrays(primitive == 2 ? GL_LINES : GL_TRIANGLES, 0, nVerts);
+    }
+    ++drawCalls;
+}
+
+void GLDevice::DrawDualQuad(const void* vertices, const GLRenderState& st) {
+    if (!context_) return;
+    ApplyState(st);
+    size_t at = StreamVertices(vertices, 4 * 32);
+    BindBatchLayout(batchVbo_, 32, true, at);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls;
+}
+
+uint32_t GLDevice::CreateBuffer(bool indices, const void* data, size_t bytes) {
+    if (!context_ || !data || !bytes) return 0;
+    GLuint b = 0;
+    glGenBuffers(1, &b);
+    // Bound through the array target either way: the element target belongs to the VAO.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, b);
+    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    (void)indices;
+    return b;
+}
+
+void GLDevice::DeleteBuffer(uint32_t buffer) {
+    if (!context_ || !buffer) return;
+    GLuint b = buffer;
+    glDeleteBuffers(1, &b);
+}
+
+void GLDevice::DrawMesh(uint32_t vertexBuffer, uint32_t indexBuffer, int triangleCount, const GLRenderState& st) {
+    if (!context_ || !vertexBuffer || !indexBuffer || triangleCount <= 0) return;
+    ApplyState(st);
+    BindBatchLayout(vertexBuffer, 24, false, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glDrawElements(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT, nullptr);
+    // The batch's quads need their own index pattern back on the shared VAO.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    ++drawCalls;
+}
+
+}  // namespace plat

@@ -1,0 +1,167 @@
+#include "engine/platform/Image.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace plat {
+
+bool IsPng(const void* data, size_t size) {
+    return size >= 8 && png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) == 0;
+}
+
+bool IsJpeg(const void* data, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    return size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF;
+}
+
+namespace {
+
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t n) {
+    PngSource* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > src->size - src->pos) png_error(png, "truncated data");
+    memcpy(out, src->data + src->pos, n);
+    src->pos += n;
+}
+
+void PngError(png_structp png, png_const_charp msg) {
+    std::string* err = static_cast<std::string*>(png_get_error_ptr(png));
+    if (err) *err = msg ? msg : "PNG error";
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+bool DecodePng(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
+               std::string* error) {
+    std::string err;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngSource src{static_cast<const uint8_t*>(data), size, 0};
+    // Everything touched after setjmp and read after a longjmp lives outside this frame.
+    std::vector<png_bytep>* rows = new std::vector<png_bytep>();
+    bool ok = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &src, PngRead);
+        png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+        png_read_info(png, info);
+        png_uint_32 w = png_get_image_width(png, info);
+        png_uint_32 h = png_get_image_height(png, info);
+        int color = png_get_color_type(png, info);
+        if (w == 0 || h == 0 || w > (png_uint_32)kMaxImageSide || h > (png_uint_32)kMaxImageSide)
+            png_error(png, "bad picture size");
+        png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+        png_set_strip_16(png);
+        if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(png);  // B, G, R, A bytes: 0xAARRGGBB on a little-endian machine
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row size");
+        argb->assign(size_t(w) * h, 0);
+        rows->resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = reinterpret_cast<png_bytep>(argb->data() + size_t(y) * w);
+        png_read_image(png, rows->data());
+        *width = int(w);
+        *height = int(h);
+        ok = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    delete rows;
+    if (!ok) {
+        argb->clear();
+        if (error) *error = err.empty() ? "PNG error" : err;
+    }
+    return ok;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char text[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+    JpegError* e = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->text);
+    longjmp(e->jump, 1);
+}
+
+void JpegOutput(j_common_ptr) {}
+
+bool DecodeJpeg(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
+                std::string* error) {
+    jpeg_decompress_struct cinfo;
+    JpegError jerr;
+    jerr.text[0] = 0;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = JpegErrorExit;
+    jerr.mgr.output_message = JpegOutput;
+    std::vector<uint8_t>* line = new std::vector<uint8_t>();
+    bool ok = false;
+    if (setjmp(jerr.jump) == 0) {
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, static_cast<const unsigned char*>(const_cast<void*>(data)), (unsigned long)size);
+        jpeg_read_header(&cinfo, TRUE);
+        if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > (JDIMENSION)kMaxImageSide ||
+            cinfo.image_height > (JDIMENSION)kMaxImageSide) {
+            snprintf(jerr.text, sizeof jerr.text, "bad picture size");
+        } else {
+            cinfo.out_color_space = JCS_RGB;
+            jpeg_start_decompress(&cinfo);
+            int w = int(cinfo.output_width), h = int(cinfo.output_height);
+            argb->assign(size_t(w) * h, 0);
+            line->resize(size_t(w) * 3);
+            while (cinfo.output_scanline < cinfo.output_height) {
+                unsigned char* row = line->data();
+                int y = int(cinfo.output_scanline);
+                jpeg_read_scanlines(&cinfo, &row, 1);
+                uint32_t* out = argb->data() + size_t(y) * w;
+                for (int x = 0; x < w; ++x)
+                    out[x] = 0xFF000000u | (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
+            }
+            jpeg_finish_decompress(&cinfo);
+            *width = w;
+            *height = h;
+            ok = true;
+        }
+    }
+    jpeg_destroy_decompress(&cinfo);
+    delete line;
+    if (!ok) {
+        argb->clear();
+        if (error) *error = jerr.text[0] ? jerr.text : "JPEG error";
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool DecodeImage(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
+                 std::string* error) {
+    if (!data || !size) {
+        if (error) *error = "no data";
+        return false;
+    }
+    if (IsPng(data, size)) return DecodePng(data, size, width, height, argb, error);
+    if (IsJpeg(data, size)) return DecodeJpeg(data, size, width, height, argb, error);
+    if (error) *error = "unknown picture format";
+    return false;
+}
+
+}  // namespace plat
