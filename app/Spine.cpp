@@ -4,6 +4,7 @@
 #include "app/CSettings.h"
 #include "app/CWyvernApp.h"
 #include "engine/CDataPack.h"
+#include "engine/PyxGfx.h"
 #include "engine/platform/Mixer.h"
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
@@ -68,8 +69,14 @@ bool FocusGainFunc() {
 
 bool GfxRestoreFunc() { return true; }
 
+// A device that must be set up again goes through the settings, which re-apply the video mode.
+static void RequestVideoMode(int width, int height, bool fullScreen, bool wideScreen) {
+    if (g_pSettings) g_pSettings->SetVideoMode(width, height, fullScreen, wideScreen);
+}
+
 static void ShutDown(bool engineStarted) {
     Step("clear callbacks");
+    g_GfxVideoModeRequest = nullptr;
     g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, nullptr);
     g_pPyx->System_SetStateFunc(PYX_RENDERFUNC, nullptr);
     g_pPyx->System_SetStateFunc(PYX_GFXRESTOREFUNC, nullptr);
@@ -195,6 +202,8 @@ int RunGame(const SpineOptions& options) {
     Step("create sound manager");
     g_pSoundManager = new CSoundManager();
     if (!g_pSoundManager->Init()) g_pPyx->System_Log("Error: sound init failure");
+
+    g_GfxVideoModeRequest = RequestVideoMode;
 
     Step("install callbacks");
     g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, FrameFunc);
