@@ -154,7 +154,6 @@ int RunGame(const SpineOptions& options) {
     if (plat::DesktopSize(&dw, &dh) && (dw <= 1024 || dh <= 768)) g_CanWorkInWindowedMode = 0;
     g_pPyx->System_Log("Initial mode:%dx%d -> CanWorkInWindowedMode=%d", dw, dh, g_CanWorkInWindowedMode);
 
-    g_pPyx->System_SetStateString(PYX_ICON, "101");
     g_pPyx->System_SetStateString(PYX_TITLE, "Brightmoor");
     g_pPyx->System_SetStateBool(PYX_SHOWSPLASH, false);
     g_pPyx->System_SetStateBool(PYX_USESOUND, false);
@@ -188,6 +187,7 @@ int RunGame(const SpineOptions& options) {
     Step("create data pack");
     g_pDataPack = new CDataPack();
     if (!g_pDataPack->Open()) g_pPyx->System_Log("Error: resource pack init failure");
+    g_pPyx->System_SetStateString(PYX_ICON, "graph\\icon.png");   // the icon lives in the data
     Step("create widget manager");
     g_pWidgetManager = new CWidgetManager();
     Step("create updater");

@@ -213,6 +213,7 @@ public:
     PyxClock* clock = nullptr;         // never null after construction
 
     void _PostError(const char* error);
+    void _ApplyIcon();
     void _FocusChange(bool active);
     // One window event from the platform layer (window, focus, close, and input for the input area).
     void _HandleEvent(const plat::Event& ev);

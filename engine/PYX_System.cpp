@@ -2,6 +2,7 @@
 // the timer, the random generator and the small vector helpers.
 #include "engine/PYX_Impl.h"
 
+#include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 
 PYX_Impl* g_pPyxImpl = nullptr;
 int g_PyxRefCount = 0;
@@ -79,6 +81,18 @@ bool PYX_Impl::System_Launch(const char* url) {
     return plat::OpenUrl(url);
 }
 
+// The icon names a picture among the game's data; without one the desktop's default shows.
+void PYX_Impl::_ApplyIcon() {
+    if (!hwnd || szIcon.empty()) return;
+    uint32_t size = 0;
+    void* data = Resource_Load(szIcon.c_str(), &size);
+    if (!data) return;
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+    if (plat::DecodeImage(data, size, &w, &h, &argb)) plat::SetWindowIconPixels(hwnd, w, h, argb.data());
+    Resource_Free(data);
+}
+
 // ---- states -------------------------------------------------------------------------------
 
 void PYX_Impl::System_SetStateBool(pyxBoolState state, bool value) {
@@ -141,7 +155,10 @@ void PYX_Impl::System_SetStateInt(pyxIntState state, int value) {
 
 void PYX_Impl::System_SetStateString(pyxStringState state, const char* value) {
     switch (state) {
-        case PYX_ICON: szIcon = value ? value : ""; break;
+        case PYX_ICON:
+            szIcon = value ? value : "";
+            if (hwnd) _ApplyIcon();
+            break;
         case PYX_TITLE:
             szWinTitle = value ? value : "";
             if (hwnd) plat::SetWindowTitle(hwnd, szWinTitle.c_str());
@@ -238,7 +255,7 @@ bool PYX_Impl::System_Initiate() {
         _PostError("Can't create window");
         return false;
     }
-    plat::SetWindowIcon(hwnd);
+    _ApplyIcon();
     bInitiated = true;
     bQuit = false;
 

@@ -162,26 +162,10 @@ void SetWindowTitle(void* window, const char* titleUtf8) {
     if (window) SDL_SetWindowTitle(static_cast<SDL_Window*>(window), titleUtf8 ? titleUtf8 : "");
 }
 
-// The window icon: a small lantern drawn in code, so the window has it even without data files.
-void SetWindowIcon(void* window) {
-    if (!window) return;
-    const int n = 32;
-    static uint32_t pixels[n * n];
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            float dx = (x - 15.5f) / 15.5f, dy = (y - 15.5f) / 15.5f;
-            float d = dx * dx + dy * dy;
-            uint32_t c = 0;
-            if (d < 1.0f) {
-                float glow = 1.0f - d;
-                uint32_t r = 0xF0, g = (uint32_t)(0x90 + 0x60 * glow), b = (uint32_t)(0x30 + 0x80 * glow * glow);
-                uint32_t a = d > 0.85f ? (uint32_t)(255 * (1.0f - d) / 0.15f) : 255;
-                c = (a << 24) | (r << 16) | (g << 8) | b;
-            }
-            pixels[y * n + x] = c;
-        }
-    }
-    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(pixels, n, n, 32, n * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+void SetWindowIconPixels(void* window, int width, int height, const uint32_t* argb) {
+    if (!window || !argb || width <= 0 || height <= 0) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                              0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
     if (!s) return;
     SDL_SetWindowIcon(static_cast<SDL_Window*>(window), s);
     SDL_FreeSurface(s);

@@ -79,7 +79,8 @@ bool DesktopSize(int* w, int* h);
 void* CreateWindow(const char* titleUtf8, int w, int h, bool fullscreen);
 void DestroyWindow(void* window);
 void SetWindowTitle(void* window, const char* titleUtf8);
-void SetWindowIcon(void* window);   // the game's own icon
+// Sets the window's icon from 32-bit ARGB pixels (row 0 at the top).
+void SetWindowIconPixels(void* window, int width, int height, const uint32_t* argb);
 bool PollEvent(void* window, Event* ev);
 
 // Text is Windows-1252 inside the game; UTF-8 only at the platform boundary.
