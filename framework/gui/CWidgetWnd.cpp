@@ -95,11 +95,12 @@ void CWidgetWnd::Rescale() {
 }
 
 void CWidgetWnd::DestroyWidgets() {
-    // Each deletion may take others with it; they leave the vector themselves.
+    // Each deletion may take others with it; they leave the vector themselves. Widgets the
+    // window does not own (picture sets) belong to their screens: they are only forgotten.
     while (!widgets.empty()) {
         CWidget* w = widgets.back();
         ForgetWidget(w);
-        delete w;
+        if (!w->notOwned) delete w;
     }
     widgets.shrink_to_fit();
 }

@@ -189,6 +189,22 @@ TEST_F(WidgetWindow, ClearingDeletesEveryOwnedWidgetAndLeavesTheOthersToTheirOwn
     EXPECT_EQ(ProbeWidget::alive, before);
 }
 
+TEST(WidgetWindowLifetime, DestroyingAWindowLeavesNotOwnedWidgetsToTheirOwners) {
+    GuiEnv env;
+    const int before = ProbeWidget::alive;
+    auto* owned = new ProbeWidget(nullptr, 1);
+    auto* screenSet = new ProbeWidget(nullptr, 2);
+    screenSet->notOwned = 1;
+    {
+        CWidgetWnd window;
+        window.widgets.push_back(owned);
+        window.widgets.push_back(screenSet);
+    }   // the window goes without being cleared first
+    EXPECT_EQ(ProbeWidget::alive, before + 1);   // the owned widget went with it, the other did not
+    delete screenSet;
+    EXPECT_EQ(ProbeWidget::alive, before);
+}
+
 TEST_F(WidgetWindow, RescaleFollowsTheScreenScale) {
     struct Case {
         int w, h;

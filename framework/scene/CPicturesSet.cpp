@@ -1,0 +1,601 @@
+#include "framework/scene/CPicturesSet.h"
+
+#include "framework/Globals.h"
+#include "framework/effects/CBeamSystem.h"
+#include "framework/effects/CParticleSystem.h"
+#include "framework/gui/CMessage.h"
+#include "framework/gui/CWidgetMainWnd.h"
+#include "framework/gui/CWidgetManager.h"
+#include "framework/resources/CResourceManager.h"
+#include "framework/scene/CScene2D.h"
+#include "framework/scene/CSprite.h"
+#include "framework/sound/CSoundManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+std::vector<CPicturesSet*> g_PicturesSets;
+
+// ---- Element and Sequence --------------------------------------------------------------------
+
+void CPicturesSet::Element::SetOwnedText(const char* s, size_t reserve) {
+    auto store = std::make_shared<std::string>(s ? s : "");
+    store->reserve(reserve);
+    textStore = std::move(store);
+    text = &(*textStore)[0];
+    ownsResource = 1;
+}
+
+void CPicturesSet::Element::DropOwnedText() {
+    if (textStore && text == textStore->data()) text = nullptr;
+    textStore.reset();
+    ownsResource = 0;
+}
+
+void CPicturesSet::Sequence::ReleaseFrames() {
+    for (CSprite* frame : frames)
+        if (g_pResourceManager && frame) g_pResourceManager->ReleaseSprite(frame);
+    frames.clear();
+    frameCount = 0;
+    currentFrame = 0;
+}
+
+// ---- construction ----------------------------------------------------------------------------
+
+CPicturesSet::CPicturesSet(CMessage* owner, int layer) {
+    z = layer != 0 ? layer : 100;
+    notOwned = 1;
+    messageOwner = owner;
+    fader.value = 0.0;
+    fader.output = &alpha;
+    if (g_pWidgetManager && g_pWidgetManager->GetMainWindow())
+        g_pWidgetManager->GetMainWindow()->AddWidget(this);
+    g_PicturesSets.push_back(this);
+}
+
+CPicturesSet::~CPicturesSet() {
+    Clear();
+    auto it = std::find(g_PicturesSets.begin(), g_PicturesSets.end(), this);
+    if (it != g_PicturesSets.end()) g_PicturesSets.erase(it);
+    // The set stays in the window it was added to, which need not be the current main window.
+    if (owner) owner->ForgetWidget(this);
+    customValues.clear();
+}
+
+// ---- whole-set operations --------------------------------------------------------------------
+
+void CPicturesSet::Show(double seconds) {
+    if (seconds < 0) seconds = fadeInTime;
+    if (seconds == 0) {
+        alpha = fader.value = 1.0;
+        return;
+    }
+    fader.FadeIn(seconds);
+}
+
+void CPicturesSet::Hide(double seconds) {
+    if (seconds < 0) seconds = fadeOutTime;
+    if (seconds == 0) {
+        alpha = fader.value = 0.0;
+        return;
+    }
+    fader.FadeOut(seconds);
+}
+
+void CPicturesSet::SlideIn(double duration) {
+    if (duration > 0) slideDuration = duration;
+    sliding = 1;
+    slidingOut = 0;
+}
+
+void CPicturesSet::SlideOut() {
+    sliding = 1;
+    slidingOut = 1;
+}
+
+void CPicturesSet::SetSlideState(bool atEnd, double duration) {
+    if (duration > 0) slideDuration = duration;
+    sliding = 0;
+    slideTime = atEnd ? slideDuration : 0.0;
+}
+
+void CPicturesSet::SetPosition(double x, double y) {
+    posX = x;
+    posY = y;
+}
+
+void CPicturesSet::SortByZ() {
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const Element& a, const Element& b) { return a.z < b.z; });
+}
+
+void CPicturesSet::Clear() {
+    for (Element& e : elements) ReleaseElement(e);
+    elements.clear();
+}
+
+double CPicturesSet::GetCustomValue(const char* key) const {
+    if (!key) return 0.0;
+    auto it = customValues.find(key);
+    return it == customValues.end() ? 0.0 : atof(it->second.c_str());
+}
+
+void CPicturesSet::SetPostRenderCallback(void (*callback)()) { postRenderCallback = callback; }
+
+// ---- releasing -------------------------------------------------------------------------------
+
+namespace {
+bool HoldsSprite(int type) {
+    return type == CPicturesSet::ELEMENT_TEXTURE || type == CPicturesSet::ELEMENT_BUTTON ||
+           type == CPicturesSet::ELEMENT_CHECKBOX || type == CPicturesSet::ELEMENT_SLIDER;
+}
+
+// Whether any element of a live set still shows the picture.
+bool PictureInUse(const CSprite* sprite) {
+    for (const CPicturesSet* set : g_PicturesSets) {
+        for (const CPicturesSet::Element& e : set->elements) {
+            if (HoldsSprite(e.type) && e.resource == sprite) return true;
+            if (e.picture2 == sprite || e.picture3 == sprite || e.picture4 == sprite) return true;
+            if (e.type == CPicturesSet::ELEMENT_SEQUENCE && e.resource) {
+                const auto* seq = static_cast<const CPicturesSet::Sequence*>(e.resource);
+                if (std::find(seq->frames.begin(), seq->frames.end(), sprite) != seq->frames.end())
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool SceneInUse(const CScene2D* scene) {
+    for (const CPicturesSet* set : g_PicturesSets)
+        for (const CPicturesSet::Element& e : set->elements)
+            if (e.type == CPicturesSet::ELEMENT_SCN && e.resource &&
+                static_cast<const CSceneAnim*>(e.resource)->scene == scene)
+                return true;
+    return false;
+}
+}  // namespace
+
+// A picture another live element still shows stays cached; the last owner to go releases it.
+void CPicturesSet::ReleasePicture(CSprite* sprite) {
+    if (!sprite || !g_pResourceManager || PictureInUse(sprite)) return;
+    g_pResourceManager->ReleaseSprite(sprite);
+}
+
+// The element's references are cleared before anything is released, so that the in-use test
+// does not count the element itself.
+void CPicturesSet::ReleaseElement(Element& e) {
+    if (e.type == ELEMENT_SEQUENCE) {
+        auto* seq = static_cast<Sequence*>(e.resource);
+        e.resource = nullptr;
+        if (seq) {
+            if (e.ownsResource) {
+                std::vector<CSprite*> frames;
+                frames.swap(seq->frames);
+                seq->frameCount = 0;
+                for (CSprite* frame : frames) ReleasePicture(frame);
+            }
+            delete seq;
+        }
+        return;
+    }
+    if (!e.ownsResource) return;
+    switch (e.type) {
+    case ELEMENT_TEXTURE: {
+        CSprite* sprite = e.Sprite();
+        e.resource = nullptr;
+        if (sprite && !sprite->subRect) ReleasePicture(sprite);
+        break;
+    }
+    case ELEMENT_SCN: {
+        auto* anim = static_cast<CSceneAnim*>(e.resource);
+        e.resource = nullptr;
+        if (anim) {
+            CScene2D* scene = anim->scene;
+            anim->scene = nullptr;
+            delete anim;
+            if (scene && g_pResourceManager && !SceneInUse(scene)) g_pResourceManager->ReleaseScene(scene);
+        }
+        break;
+    }
+    case ELEMENT_PS: {
+        auto* ps = static_cast<CParticleSystem*>(e.resource);
+        e.resource = nullptr;
+        if (ps) {
+            ps->Stop(true);
+            delete ps;
+        }
+        break;
+    }
+    case ELEMENT_PSB: {
+        auto* psb = static_cast<CBeamSystem*>(e.resource);
+        e.resource = nullptr;
+        if (psb) {
+            psb->Stop(true);
+            delete psb;
+        }
+        break;
+    }
+    case ELEMENT_TEXT:
+        e.DropOwnedText();
+        break;
+    case ELEMENT_BUTTON:
+    case ELEMENT_CHECKBOX:
+    case ELEMENT_SLIDER: {
+        CSprite* pics[4] = {e.Sprite(), e.picture2, e.picture3, e.picture4};
+        e.resource = nullptr;
+        e.picture2 = e.picture3 = e.picture4 = nullptr;
+        if (e.type == ELEMENT_CHECKBOX) pics[2] = pics[3] = nullptr;
+        if (e.type == ELEMENT_SLIDER) pics[1] = pics[2] = nullptr;
+        for (CSprite* p : pics) ReleasePicture(p);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPicturesSet::RemoveElement(int id) {
+    auto it = std::find_if(elements.begin(), elements.end(), [id](const Element& e) { return e.id == id; });
+    if (it == elements.end()) return;
+    // Pictures of buttons, check boxes and sliders stay cached; everything else owned goes.
+    if (it->type != ELEMENT_BUTTON && it->type != ELEMENT_CHECKBOX && it->type != ELEMENT_SLIDER)
+        ReleaseElement(*it);
+    elements.erase(it);
+}
+
+// ---- by-id operations ------------------------------------------------------------------------
+
+#define FOR_ID(id) for (Element& e : elements) if (e.id == (id))
+
+void CPicturesSet::FadeInElement(int id, double seconds) { FOR_ID(id) e.animator.FadeIn(seconds); }
+void CPicturesSet::FadeOutElement(int id, double seconds) { FOR_ID(id) e.animator.FadeOut(seconds); }
+void CPicturesSet::FadeInElementFlash(int id, double seconds, double rise, double fall, int flashCount) {
+    FOR_ID(id) e.animator.FadeInFlash(seconds, rise, fall, flashCount);
+}
+void CPicturesSet::FadeOutElementFlash(int id, double seconds, double rise, double fall, int flashCount) {
+    FOR_ID(id) e.animator.FadeOutFlash(seconds, rise, fall, flashCount);
+}
+void CPicturesSet::StartElementBlink(int id, double period, double minAlpha, double maxAlpha) {
+    FOR_ID(id) e.animator.StartBlink(period, minAlpha, maxAlpha);
+}
+void CPicturesSet::StopElementBlink(int id) { FOR_ID(id) e.animator.StopBlink(); }
+void CPicturesSet::StartElementSway(int id, double periodX, double amplitudeX, double periodY,
+                                    double amplitudeY) {
+    FOR_ID(id) e.animator.StartSway(periodX, amplitudeX, periodY, amplitudeY);
+}
+void CPicturesSet::StartElementDrift(int id, double timeX, double minX, double maxX, double timeY,
+                                     double minY, double maxY, double startX, double startY) {
+    FOR_ID(id) e.animator.StartDrift(timeX, minX, maxX, timeY, minY, maxY, startX, startY);
+}
+void CPicturesSet::StartElementSpin(int id, double period) { FOR_ID(id) e.animator.StartSpin(period); }
+
+void CPicturesSet::FireElement(int id) {
+    FOR_ID(id) {
+        if (!e.resource) continue;
+        if (e.type == ELEMENT_PS) static_cast<CParticleSystem*>(e.resource)->Fire();
+        else if (e.type == ELEMENT_PSB) static_cast<CBeamSystem*>(e.resource)->Fire();
+    }
+}
+
+void CPicturesSet::StopElement(int id) {
+    FOR_ID(id) {
+        if (!e.resource) continue;
+        if (e.type == ELEMENT_PS) static_cast<CParticleSystem*>(e.resource)->Stop(false);
+        else if (e.type == ELEMENT_PSB) static_cast<CBeamSystem*>(e.resource)->Stop(false);
+    }
+}
+
+void CPicturesSet::SetElementAlpha(int id, double a) {
+    FOR_ID(id) {
+        e.alpha = a;
+        e.animator.value = a;
+    }
+}
+void CPicturesSet::SetElementAlphaMultiplier(int id, double factor) { FOR_ID(id) e.alphaMultiplier = factor; }
+void CPicturesSet::SetElementAdditive(int id, bool on) { FOR_ID(id) e.additive = on; }
+void CPicturesSet::SetElementValue(int id, double value) { FOR_ID(id) e.value = value; }
+void CPicturesSet::SetElementScale(int id, double scale) { FOR_ID(id) e.scale = scale; }
+void CPicturesSet::SetElementScaleCentred(int id, bool on) { FOR_ID(id) e.scaleCentred = on; }
+void CPicturesSet::SetElementActive(int id, bool on) { FOR_ID(id) e.active = on; }
+void CPicturesSet::SetElementChecked(int id, bool on) { FOR_ID(id) e.checked = on; }
+void CPicturesSet::SetElementGlowSpeed(int id, double seconds) {
+    FOR_ID(id) e.glowSpeed = seconds != 0 ? 1.0 / seconds : 0.0;
+}
+
+void CPicturesSet::SetElementPosition(int id, double x, double y, double x2, double y2) {
+    FOR_ID(id) {
+        const double ddx = x - e.x, ddy = y - e.y;
+        e.x = x;
+        e.y = y;
+        if (e.type == ELEMENT_BUTTON) {
+            e.hitX1 = (int)(e.hitX1 + ddx);
+            e.hitY1 = (int)(e.hitY1 + ddy);
+            e.hitX2 = (int)(e.hitX2 + ddx);
+            e.hitY2 = (int)(e.hitY2 + ddy);
+            e.x2 += ddx;
+            e.y2 += ddy;
+        }
+        if (x2 >= 0) e.x2 = x2;
+        if (y2 >= 0) e.y2 = y2;
+    }
+}
+
+void CPicturesSet::SetElementRelative(int id, int relId) { FOR_ID(id) e.relId = relId; }
+void CPicturesSet::SetElementSubRect(int id, double fx0, double fx1, double fy0, double fy1) {
+    FOR_ID(id) {
+        e.partFlag = 1;
+        e.fx0 = fx0;
+        e.fx1 = fx1;
+        e.fy0 = fy0;
+        e.fy1 = fy1;
+    }
+}
+void CPicturesSet::SetElementShift(int id, double shiftX, double shiftY, double start, double end) {
+    FOR_ID(id) {
+        e.shiftX = shiftX;
+        e.shiftY = shiftY;
+        e.shiftStart = start;
+        e.shiftEnd = end;
+    }
+}
+void CPicturesSet::SetElementClickSound(int id, CSoundEffect* sound) { FOR_ID(id) e.clickSound = sound; }
+
+// An owned text is replaced in its own storage (the pointer stays while the text fits the room
+// reserved for it). A caller's buffer is never written: its size is unknown, so the element
+// switches to an owned copy instead.
+void CPicturesSet::SetElementText(int id, const char* s) {
+    if (!s) s = "";
+    FOR_ID(id) {
+        if (!e.text) continue;
+        if (e.textStore && e.text == e.textStore->data()) {
+            e.textStore->assign(s);
+            e.text = &(*e.textStore)[0];
+        } else {
+            e.SetOwnedText(s);
+        }
+    }
+}
+
+void CPicturesSet::SetElementTextBuffer(int id, char* buffer) {
+    FOR_ID(id) {
+        if (e.ownsResource) e.DropOwnedText();
+        e.text = buffer;
+    }
+}
+
+void CPicturesSet::SetElementResource(int id, void* resource) { FOR_ID(id) e.resource = resource; }
+void CPicturesSet::SetElementWrap(int id, bool on) { FOR_ID(id) e.wrap = on; }
+void CPicturesSet::SetElementWrapWidth(int id, int pixels) { FOR_ID(id) e.wrapWidth = pixels; }
+void CPicturesSet::SetElementLineSpace(int id, int pixels) { FOR_ID(id) e.lineSpace = pixels; }
+void CPicturesSet::SetElementZ(int id, int newZ) { FOR_ID(id) e.z = newZ; }
+void CPicturesSet::SetElementAutoRemove(int id) { FOR_ID(id) e.ownsResource = 1; }
+
+#undef FOR_ID
+
+const CPicturesSet::Element* CPicturesSet::FindFirst(int id) const {
+    for (const Element& e : elements)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+CPicturesSet::Element* CPicturesSet::GetElement(int id) { return const_cast<Element*>(FindFirst(id)); }
+
+double CPicturesSet::GetElementAlpha(int id) const {
+    const Element* e = FindFirst(id);
+    return e ? e->alpha : 0.0;
+}
+
+double CPicturesSet::GetElementValue(int id) const {
+    const Element* e = FindFirst(id);
+    return e ? e->value : 0.0;
+}
+
+bool CPicturesSet::IsElementChecked(int id) const {
+    const Element* e = FindFirst(id);
+    return e && e->checked;
+}
+
+char* CPicturesSet::GetElementText(int id) const {
+    const Element* e = FindFirst(id);
+    return e ? e->text : nullptr;
+}
+
+void* CPicturesSet::GetElementResource(int id) {
+    Element* e = GetElement(id);
+    if (!e) return nullptr;
+    return e->type == ELEMENT_TOUCH ? static_cast<void*>(e) : e->resource;
+}
+
+bool CPicturesSet::ResolvePosition(int id, double* x, double* y, int depth) const {
+    const Element* e = FindFirst(id);
+    if (!e) return false;
+    double px = e->x, py = e->y;
+    // A chain that goes on this long loops back on itself: the rest of it adds nothing.
+    if (e->relId != 0 && depth < MAX_RELATIVE_DEPTH) {
+        double rx, ry;
+        if (ResolvePosition(e->relId, &rx, &ry, depth + 1)) {
+            px += rx;
+            py += ry;
+        }
+    }
+    *x = px;
+    *y = py;
+    return true;
+}
+
+bool CPicturesSet::GetElementPosition(int id, double* x, double* y) const {
+    double px, py;
+    if (id == 0) {
+        px = posX;
+        py = posY;
+    } else if (!ResolvePosition(id, &px, &py, 0)) {
+        return false;
+    }
+    if (x) *x = px;
+    if (y) *y = py;
+    return true;
+}
+
+// ---- update ----------------------------------------------------------------------------------
+
+void CPicturesSet::Update(float dt, bool) { Update(dt); }
+
+void CPicturesSet::Update(float dt) {
+    age += dt;
+    for (Element& e : elements) {
+        e.animator.output = &e.alpha;
+        switch (e.type) {
+        case ELEMENT_SEQUENCE: {
+            auto* seq = static_cast<Sequence*>(e.resource);
+            if (seq && seq->frameTime != 0) {
+                seq->frameTimer += dt;
+                if (seq->frameTimer > seq->frameTime) {
+                    seq->frameTimer -= seq->frameTime;
+                    ++seq->currentFrame;
+                    if (seq->currentFrame >= seq->frameCount) seq->currentFrame = 0;
+                }
+            }
+            break;
+        }
+        case ELEMENT_SCN:
+            if (e.active && e.resource) static_cast<CSceneAnim*>(e.resource)->Update(dt);
+            break;
+        case ELEMENT_PS:
+            if (e.resource) static_cast<CParticleSystem*>(e.resource)->Update(dt);
+            break;
+        case ELEMENT_PSB:
+            if (e.resource) static_cast<CBeamSystem*>(e.resource)->Update(dt);
+            break;
+        case ELEMENT_BUTTON:
+        case ELEMENT_TOUCH:
+            e.glow += (e.hovered ? dt : -dt) * e.glowSpeed;
+            e.glow = std::min(1.0, std::max(0.0, e.glow));
+            break;
+        default:
+            break;
+        }
+        e.animator.Update(dt);
+    }
+
+    const double before = alpha;
+    fader.output = &alpha;
+    fader.Update(dt);
+
+    if (sliding) {
+        if (!slidingOut) {
+            slideTime += dt;
+            if (slideTime >= slideDuration) {
+                slideTime = slideDuration;
+                sliding = 0;
+            }
+        } else {
+            slideTime -= dt;
+            if (slideTime <= 0) {
+                slideTime = 0;
+                sliding = 0;
+            }
+        }
+    }
+
+    // The owner may delete the set from inside OnMessage: nothing of the set is touched after.
+    CMessage* to = messageOwner;
+    if (!to) return;
+    if (before > 0 && alpha == 0.0) to->OnMessage(PICSET_MSG_HIDDEN, this);
+    else if (before < 1 && alpha == 1.0) to->OnMessage(PICSET_MSG_SHOWN, this);
+}
+
+// ---- mouse -----------------------------------------------------------------------------------
+
+bool CPicturesSet::TakesInput() const {
+    return !g_PicturesSets.empty() && g_PicturesSets.back() == this && alpha == 1.0;
+}
+
+void CPicturesSet::Notify(int id) {
+    if (messageOwner) messageOwner->OnMessage(id, this);
+}
+
+namespace {
+bool InsideHit(const CPicturesSet::Element& e, double x, double y) {
+    return e.hitX1 <= x && x <= e.hitX2 && e.hitY1 <= y && y <= e.hitY2;
+}
+void PlayClick(const CPicturesSet::Element& e) {
+    if (e.clickSound) e.clickSound->Play(0, -1.0);
+}
+}  // namespace
+
+// The value follows the pointer when it is on the knob or inside the slider's hit rectangle.
+void CPicturesSet::DragSlider(Element& e, double px, double py) {
+    double w = 0, h = 0;
+    if (e.Sprite()) e.Sprite()->GetSize(&w, &h);
+    const double m = e.glow;
+    const double left = e.x + m;
+    const double track = w - 2 * m;
+    const double kx = left + e.value * track + e.x2, ky = e.y + e.y2;
+    double kw = 0, kh = 0;
+    if (e.picture4) e.picture4->GetSize(&kw, &kh);
+    const bool onKnob = kx < px && px < kx + kw && ky < py && py < ky + kh;
+    if (!onKnob && !InsideHit(e, px, py)) return;
+    // A bar no wider than its margins has no track: its only position is 0.
+    const double v = track > 0 ? (px - left) / track : 0.0;
+    e.value = std::min(1.0, std::max(0.0, v));
+    Notify(e.id);
+}
+
+// Elements are walked by index: an owner's reply may add elements and move the vector.
+void CPicturesSet::Press(double px, double py) {
+    mouseDown = 1;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        Element& e = elements[i];
+        switch (e.type) {
+        case ELEMENT_BUTTON:
+            e.hovered = 0;
+            if (e.active && InsideHit(e, px, py)) {
+                PlayClick(e);
+                e.hovered = 1;
+                Notify(e.id);
+            }
+            break;
+        case ELEMENT_TOUCH:
+            if (e.active && InsideHit(e, px, py)) {
+                PlayClick(e);
+                Notify(e.id);
+            }
+            break;
+        case ELEMENT_CHECKBOX:
+            if (e.active && InsideHit(e, px, py)) {
+                PlayClick(e);
+                e.checked = !e.checked;
+                Notify(e.id);
+            }
+            break;
+        case ELEMENT_SLIDER:
+            if (e.active) DragSlider(e, px, py);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CPicturesSet::OnLButtonDown(double x, double y) {
+    if (!TakesInput() || sliding) return;
+    Press(x - posX, y - posY);
+}
+
+void CPicturesSet::OnLButtonDblClick(double x, double y) { OnLButtonDown(x, y); }
+
+void CPicturesSet::OnLButtonUp(double, double) { mouseDown = 0; }
+
+void CPicturesSet::OnMouseMove(double x, double y) {
+    if (!TakesInput()) return;
+    const double px = x - posX, py = y - posY;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        Element& e = elements[i];
+        if (e.type == ELEMENT_BUTTON || e.type == ELEMENT_TOUCH)
+            e.hovered = e.active && InsideHit(e, px, py);
+        else if (e.type == ELEMENT_SLIDER && e.active && mouseDown)
+            DragSlider(e, px, py);
+    }
+}
