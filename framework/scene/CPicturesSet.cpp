@@ -180,7 +180,16 @@ void CPicturesSet::ReleaseElement(Element& e) {
         }
         return;
     }
-    if (!e.ownsResource) return;
+    if (!e.ownsResource) {
+        // A scene the set did not take over stays cached, but the player made for it is the set's.
+        if (e.type == ELEMENT_SCN && e.ownsAnim) {
+            auto* anim = static_cast<CSceneAnim*>(e.resource);
+            e.resource = nullptr;
+            if (anim) anim->scene = nullptr;
+            delete anim;
+        }
+        return;
+    }
     switch (e.type) {
     case ELEMENT_TEXTURE: {
         CSprite* sprite = e.Sprite();

@@ -80,6 +80,7 @@ public:
         void* resource = nullptr;
         double alpha = 1.0;
         uint8_t ownsResource = 0;    // the set releases the resource / text / frames
+        uint8_t ownsAnim = 0;        // Scn: the set made the CSceneAnim and deletes it with the element
         uint8_t additive = 0;
         double scale = 1.0;
         uint8_t scaleCentred = 0;

@@ -1,0 +1,3 @@
+#include "framework/scene/BoardCells.h"
+
+BoardCells* g_pBoardCells = nullptr;
