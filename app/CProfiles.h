@@ -203,6 +203,7 @@ private:
     int m_history[HISTORY];
     std::vector<CProfile*> m_profiles;
     std::string m_folder;   // override of the per-user folder, ends with '/'
+    bool m_keepFile = false;   // an unreadable file could not be moved aside: never write over it
 };
 
 extern CProfiles* g_pProfiles;

@@ -1,6 +1,7 @@
 #include "app/Spine.h"
 
 #include "app/CUpdater.h"
+#include "app/CProfiles.h"
 #include "app/CSettings.h"
 #include "app/CWyvernApp.h"
 #include "engine/CDataPack.h"
@@ -44,7 +45,7 @@ bool FrameFunc() {
         g_pWidgetManager->UpdateModalFades();
     }
     if (g_pSettings) g_pSettings->ApplyIfChanged();
-    return false;
+    return IsQuitPosted();   // the exit confirmation ends the loop
 }
 
 bool RenderFunc() {
@@ -90,6 +91,12 @@ static void ShutDown(bool engineStarted) {
         Step("destroy cursor");
         delete g_pCursor;
         g_pCursor = nullptr;
+    }
+    if (g_pProfiles) {
+        Step("destroy profiles");
+        if (g_pProfiles->GetProfileCount() > 0) g_pProfiles->Save();
+        delete g_pProfiles;
+        g_pProfiles = nullptr;
     }
     if (g_pSoundManager) {
         Step("destroy sound manager");
@@ -196,6 +203,10 @@ int RunGame(const SpineOptions& options) {
     g_pGuiFlags = new GuiFlags();
     Step("create resource cache");
     g_pResourceManager = new CResourceManager();
+    Step("create profiles");
+    g_pProfiles = new CProfiles();
+    if (options.settingsFolder) g_pProfiles->SetFolder(options.settingsFolder);
+    g_pProfiles->Load();
     Step("create cursor");
     g_pCursor = new CCursor();
     g_pCursor->Load();

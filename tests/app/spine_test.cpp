@@ -49,8 +49,8 @@ TEST_F(SpineTest, StartsAndShutsDownInOrder) {
     EXPECT_EQ(RunGame(o), 0);
     const char* order[] = {"create engine", "create settings", "engine initiate", "create render list",
                            "create data pack", "create widget manager", "create updater", "create gui flags",
-                           "create resource cache", "create cursor", "create sound manager", "install callbacks", "create app",
-                           "clear callbacks", "destroy widget manager", "destroy cursor", "destroy sound manager",
+                           "create resource cache", "create profiles", "create cursor", "create sound manager", "install callbacks", "create app",
+                           "clear callbacks", "destroy widget manager", "destroy cursor", "destroy profiles", "destroy sound manager",
                            "destroy app",
                            "destroy render list", "destroy updater", "destroy resource cache",
                            "destroy settings", "engine shutdown"};
@@ -73,6 +73,10 @@ TEST_F(SpineTest, StartsAndShutsDownInOrder) {
     EXPECT_EQ(g_pApp, nullptr);
     EXPECT_EQ(g_pUpdater, nullptr);
     EXPECT_TRUE(s_boxes.empty());
+    // Without players nothing is written to Profiles.dat.
+    FILE* profiles = fopen((folder + "Profiles.dat").c_str(), "r");
+    EXPECT_EQ(profiles, nullptr);
+    if (profiles) fclose(profiles);
     // The settings file is rewritten at every start.
     FILE* f = fopen((folder + "Settings.dat").c_str(), "r");
     EXPECT_NE(f, nullptr);

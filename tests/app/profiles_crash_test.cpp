@@ -1,0 +1,122 @@
+// A process killed while it saves never leaves a torn Profiles.dat: the file always parses and
+// holds one whole version, the old one or a newer one.
+#include "app/CProfiles.h"
+#include "tests/app/profiles_support.h"
+#include "tests/support/FakePyx.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+using namespace profiles_test;
+
+namespace {
+
+const int kPlayers = 3;
+
+// Every value of every player follows from one version number, so a file mixing two versions
+// (or cut short) is told apart from a whole one.
+void Fill(CProfiles& p, int version) {
+    for (int i = 0; i < kPlayers; ++i) {
+        CProfile* r = p.GetProfile(i);
+        r->CoinsCount = version;
+        r->TotalCoinsCount = version + i;
+        r->level = 1 + version % 50;
+        r->TotalTime = version * 0.5;
+        for (int n = 0; n < CProfile::STORED_RECORDS; ++n) {
+            r->bestMoves[n] = version + n;
+            r->bestTime[n] = version * 2 + n;
+        }
+    }
+}
+
+// The version the file holds, or -1 when it is not one whole version.
+int VersionOf(const std::string& text) {
+    CProfiles p;
+    if (!p.ReadProfiles(text.data(), text.size()) || p.GetProfileCount() != kPlayers) return -1;
+    const int version = p.GetProfile(0)->CoinsCount;
+    CProfiles expected;
+    for (int i = 0; i < kPlayers; ++i) expected.AddProfile(p.GetProfile(i)->name.c_str(), false);
+    expected.SelectProfile(0);
+    Fill(expected, version);
+    return p.WriteProfiles() == expected.WriteProfiles() ? version : -1;
+}
+
+CProfiles* MakePlayers(const std::string& dir) {
+    CProfiles* p = new CProfiles;
+    p->SetFolder(dir);
+    p->LoadLevelTableFromText(TableXml(std::string(50, 'L')).c_str());
+    for (int i = 0; i < kPlayers; ++i)
+        p->AddProfile((std::string(2000, (char)('a' + i)) + std::to_string(i)).c_str(), false);
+    p->SelectProfile(0);
+    return p;
+}
+
+TEST(ProfilesCrash, KilledWhileSavingLeavesAWholeFile) {
+    const std::string dir = TestTempDir("crash");
+    const std::string file = dir + "/Profiles.dat";
+    {
+        CProfiles* p = MakePlayers(dir);
+        Fill(*p, 0);
+        ASSERT_TRUE(p->Save());
+        delete p;
+    }
+    ASSERT_EQ(VersionOf(ReadFile(file)), 0);
+
+    std::mt19937 rng(20240607);
+    int last = 0;
+    const int rounds = 60;
+    for (int round = 1; round <= rounds; ++round) {
+        const int base = round * 1000000;
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves newer versions as fast as it can until it is killed; says so after the first.
+            close(ready[0]);
+            CProfiles* p = MakePlayers(dir);
+            for (int v = base;; ++v) {
+                Fill(*p, v);
+                p->Save();
+                if (v == base) {
+                    char one = 1;
+                    if (write(ready[1], &one, 1) != 1) _exit(1);
+                    close(ready[1]);
+                }
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        char one = 0;
+        ASSERT_EQ(read(ready[0], &one, 1), 1);
+        close(ready[0]);
+        // Killed somewhere in the middle of a later save.
+        usleep(std::uniform_int_distribution<int>(0, 3000)(rng));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const int version = VersionOf(ReadFile(file));
+        ASSERT_NE(version, -1) << "round " << round << ": torn or unreadable file";
+        // A version this round saved whole (the first one at least), never an older one.
+        ASSERT_GE(version, base) << "round " << round;
+        ASSERT_GT(version, last) << "round " << round;
+        last = version;
+
+        // The next start reads it as any other file.
+        CProfiles reader;
+        reader.SetFolder(dir);
+        reader.LoadLevelTableFromText(TableXml(std::string(50, 'L')).c_str());
+        ASSERT_TRUE(reader.Load());
+        ASSERT_EQ(reader.GetProfileCount(), kPlayers);
+    }
+}
+
+}  // namespace
