@@ -1,8 +1,57 @@
-// The loading screen as the application object sees it.
+// The loading screen: loads what "reslist.xml" lists, one element per frame, behind a progress
+// bar; then a prompt blinks and a click leads on to the game.
 #pragma once
 
-class CLoadingGUI {
+#include "framework/gui/CMessage.h"
+#include "framework/gui/CWidget.h"
+
+#include <cstdint>
+#include <memory>
+
+class CPicturesSet;
+class CSoundEffect;
+class TiXmlDocument;
+class TiXmlElement;
+
+class CLoadingScreenWidget : public CWidget {
 public:
-    void Start();
-    bool loading = false;
+    enum { WIDGET_ID = 100 };
+    // Elements of "graph\loading\loading.xml".
+    enum { ELEMENT_LOADING = 20, ELEMENT_PROMPT = 21, ELEMENT_BAR = 22 };
+
+    CLoadingScreenWidget();
+    // Frees the parsed list and the loading picture set.
+    ~CLoadingScreenWidget() override;
+
+    // Fonts, volumes, menu music, the picture set and the list. Always true.
+    bool Init();
+    // Reads the list from text (a null text leaves the list empty).
+    void SetList(const char* text);
+
+    void OnLButtonDown(double x, double y) override;
+    void Update(float dt, bool active) override;
+    void Render() override {}
+    void OnAllLoaded();
+
+    // Loads what one list element names (nothing for unknown names or a missing attribute).
+    static void LoadElement(const TiXmlElement* element);
+
+    double endTimer = 0.0;   // seconds until the final command; 0 = not armed
+    uint8_t done = 0;
+    double fraction = 0.0;   // progress bar, 0..1
+    int total = 1;
+    int progress = 0;
+    std::unique_ptr<TiXmlDocument> document;
+    const TiXmlElement* current = nullptr;
+    CPicturesSet* set = nullptr;
+};
+
+class CLoadingGUI : public CGUICommandSink {
+public:
+    // False when "dialogs\loading.txt" could not be read; the screen is then over at once.
+    bool Start();
+    void OnCommand(int windowId, int widgetId, int code, CWidgetWnd* window) override;
+
+    uint8_t loading = 0;
+    CSoundEffect* clickSound = nullptr;
 };
