@@ -13,7 +13,8 @@ public:
     CWidgetWnd() = default;
     CWidgetWnd(const CWidgetWnd&) = delete;
     CWidgetWnd& operator=(const CWidgetWnd&) = delete;
-    ~CWidgetWnd();
+    // Windows are deleted through their CWidgetWnd part too (owner pointers).
+    virtual ~CWidgetWnd();
 
     // Hands one input event to the enabled widgets (Enter / Escape go to the sink first).
     void OnInputEvent(const pyxInputEvent& event);

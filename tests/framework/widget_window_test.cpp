@@ -341,8 +341,10 @@ TEST(WidgetContent, TheGamesWindowFilesLoad) {
     glyphs[6] = 20;
     env.pyx->files["fonts\\t.fnt"] = glyphs;
     env.pyx->textureSizes["fonts\\t.png"] = {64, 32};
-    env.resources.AddFont("FONT_text", "t.png", "t.fnt", 1, 1);
-    env.resources.AddFont("FONT_button", "t.png", "t.fnt", 1, 1);
+    for (const char* f : {"FONT_title", "FONT_header", "FONT_button", "FONT_text", "FONT_text_dark",
+                          "FONT_text_italic", "FONT_small", "FONT_digits", "username", "HogFiguresOn",
+                          "HogFiguresOff"})
+        env.resources.AddFont(f, "t.png", "t.fnt", 1, 1);
     for (const char* p : {"IFACE_dialog_panel.png", "IFACE_button_normal.png", "IFACE_button_glow.png",
                           "IFACE_button_press.png", "IFACE_checkbox_box.png", "IFACE_checkbox_tick.png",
                           "IFACE_slider_knob.png", "IFACE_slider_bar.png", "IFACE_edit_field.png",
@@ -350,7 +352,7 @@ TEST(WidgetContent, TheGamesWindowFilesLoad) {
         env.AddPicture(std::string("graph\\iface\\") + p, 40, 40);
     const std::pair<const char*, size_t> files[] = {
         {"dialogs\\game.txt", 0}, {"dialogs\\loading.txt", 0}, {"dialogs\\logogui.txt", 1},
-        {"dialogs\\widgets_demo.txt", 12}};
+        {"dialogs\\widgets_demo.txt", 13}, {"dialogs\\fonts_demo.txt", 14}};
     for (auto [file, count] : files) {
         EXPECT_TRUE(env.manager.LoadMainWindow(file, nullptr, nullptr)) << file;
         EXPECT_EQ(env.manager.GetMainWindow()->widgets.size(), count) << file;
