@@ -111,7 +111,6 @@ TEST_F(SpineTest, EngineStartFailureShowsBoxAndFails) {
 
 // The frame callback as the loop calls it: the volume setter runs on the first frame only and the
 // application walks on from the logo screen.
-bool s_stopAfter = false;
 int s_framesRun = 0;
 size_t s_updatersAfterFirst = 99;
 
@@ -142,7 +141,6 @@ TEST_F(SpineTest, FirstFramesRunTheVolumeSetterOnceAndWalkTheApp) {
 }
 
 TEST_F(SpineTest, LostDeviceFrameDrawsNothing) {
-    FakePyx fake;
     ScopedFakePyx scoped;
     scoped->sceneOk = false;
     RenderFunc();

@@ -204,7 +204,7 @@ TEST_F(GfxGL, DualQuadCrossFadesAndLeavesNoStateBehind) {
     E()->Gfx_Clear(0xFF000000);
     pyxDualQuad d;
     const float xs[4] = {100, 200, 200, 100}, ys[4] = {100, 100, 200, 200};
-    for (int i = 0; i < 4; ++i) d.v[i] = {xs[i], ys[i], 0.5f, 0x40FFFFFF, xs[i] > 150, ys[i] > 150, xs[i] > 150, ys[i] > 150};
+    for (int i = 0; i < 4; ++i) d.v[i] = {xs[i], ys[i], 0.5f, 0x40FFFFFF, xs[i] > 150 ? 1.0f : 0.0f, ys[i] > 150 ? 1.0f : 0.0f, xs[i] > 150 ? 1.0f : 0.0f, ys[i] > 150 ? 1.0f : 0.0f};
     d.tex0 = red;
     d.tex1 = blue;
     d.blend = PYX_BLEND_DEFAULT;
