@@ -45,7 +45,8 @@ bool FrameFunc() {
         g_pWidgetManager->UpdateModalFades();
     }
     if (g_pSettings) g_pSettings->ApplyIfChanged();
-    return IsQuitPosted();   // the exit confirmation ends the loop
+    if (g_pProfiles) g_pProfiles->AddTotalTime(dt);
+    return TakeQuitPost();   // the exit confirmation ends the loop
 }
 
 bool RenderFunc() {

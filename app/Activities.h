@@ -1,0 +1,71 @@
+// The activities the main menu runs (match-3 board, solitaire, hidden-object and
+// find-the-difference scenes) and the city view, made through one small factory so the menu does
+// not depend on which of them exist yet. An activity kind without a creator is "not available":
+// the factory gives null and the menu stays.
+#pragma once
+
+#include "framework/gui/CMessage.h"
+
+// Result codes an activity sends to its owner (null sender) once it has faded out.
+enum {
+    MSG_HOG_FINISHED = 1112,
+    MSG_SOLITAIRE_FINISHED = 1113,
+    MSG_M3_FINISHED = 1115,
+    MSG_FTD_FINISHED = 1116,
+};
+
+enum ActivityKind {
+    ACTIVITY_M3 = 0,
+    ACTIVITY_SOLITAIRE = 1,
+    ACTIVITY_HOG = 2,
+    ACTIVITY_FTD = 3,
+    ACTIVITY_KINDS = 4,
+};
+
+// What the menu needs of a running activity. The menu owns it and deletes it when its finished
+// code arrives; the activity must not touch itself after sending that code.
+class CActivity {
+public:
+    virtual ~CActivity() = default;
+    // The board: Init with the owner, then InitLevel(number); the others: Start(owner, number).
+    virtual void Start(CMessage* owner, int number) = 0;
+    virtual void Update(double dt) {}
+    virtual void Render() {}
+    virtual void OnLButtonDown(double x, double y) {}
+    virtual void OnLButtonUp(double x, double y) {}
+    virtual void OnMouseMove(double x, double y) {}
+
+    // Results, read when the finished code arrives.
+    virtual int CompletedElement() const { return 0; }        // board: city element completed, 0 = none
+    virtual bool GameFinished() const { return false; }       // board: profile's Completed flag at the end
+    virtual bool CoinTransferStarted() const { return false; } // board: the level was won
+    virtual bool Skipped() const { return false; }            // solitaire, find-the-difference
+};
+
+// The city view behind the menu.
+class CCityView {
+public:
+    virtual ~CCityView() = default;
+    virtual void Init(CMessage* owner) = 0;
+    virtual void ApplyProgress() {}
+    virtual void Update(double dt) {}
+    virtual bool IsMorphing() const { return false; }
+    virtual void StartMorph(int element) {}
+};
+
+typedef CActivity* (*ActivityCreator)(int kind);
+typedef CCityView* (*CityCreator)();
+
+// A new activity of the kind, or null when that kind is not available.
+CActivity* CreateActivity(int kind);
+bool IsActivityAvailable(int kind);
+// A new city view, or null when there is none (a plain background is drawn instead).
+CCityView* CreateCity();
+
+// Installs the creator of a kind (null: not available). Tests put their own in.
+void SetActivityCreator(int kind, ActivityCreator creator);
+void SetCityCreator(CityCreator creator);
+// Back to the game's own creators.
+void ResetActivityCreators();
+
+extern CCityView* g_pHouse;
