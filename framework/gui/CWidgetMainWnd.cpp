@@ -106,7 +106,7 @@ bool CWidgetMainWnd::LoadFromFile(const char* file) {
         return false;
     }
     TiXmlDocument doc;
-    doc.Parse(text);
+    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // the game's text is Windows-1252
     free(text);
     if (doc.Error()) {
         fprintf(stderr, "widgets: %s: %s\n", file, doc.ErrorDesc());

@@ -330,7 +330,7 @@ bool CSoundManager::LoadVolumes() {
     char* text = CResourceManager::LoadTextResource("sound\\volumes.xml");
     if (!text) return false;
     TiXmlDocument doc;
-    doc.Parse(text);
+    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // the game's text is Windows-1252
     std::free(text);
     if (doc.Error() || !doc.FirstChildElement()) return false;
 

@@ -135,6 +135,22 @@ TEST_F(SoundEffectsTest, LookupIgnoresCaseAndKeepsTheFirstFactor) {
     EXPECT_EQ(pyx->loadedFiles.back(), "sound\\Click.ogg");
 }
 
+// The file is Windows-1252 text: with an XML declaration, a name ending in e-acute must keep the
+// quote after it (read as UTF-8 it would swallow it and lose the row).
+TEST_F(SoundEffectsTest, VolumesFileKeepsWindows1252Names) {
+    Volumes("<?xml version=\"1.0\" ?>\n<Sample file=\"caf\xE9\" volume=\"0.5\"/>\n"
+            "<Sample file=\"b.ogg\" volume=\"0.25\"/>\n");
+    Start();
+    AddSound("caf\xE9", mono);
+    AddSound("b.ogg", mono);
+    CSoundEffect* cafe = sound.GetSound("caf\xE9");
+    CSoundEffect* b = sound.GetSound("b.ogg");
+    ASSERT_NE(cafe, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(cafe->GetVolumeFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(b->GetVolumeFactor(), 0.25f);
+}
+
 TEST_F(SoundEffectsTest, VolumesFileRows) {
     Volumes("<Sample file=\"a.ogg\" volume=\"0.5\"/>\n"
             "<Sample file=\"a.ogg\" volume=\"0.25\"/>\n"

@@ -285,6 +285,17 @@ TEST_F(WindowFile, Failures) {
     EXPECT_FALSE(env.manager.LoadMainWindow("dialogs\\missing.txt", nullptr, nullptr));
 }
 
+// Window files are Windows-1252 text: behind an XML declaration a label ending in e-acute keeps
+// the quote after it (read as UTF-8 the byte would swallow it and the file would not load).
+TEST_F(WindowFile, KeepsWindows1252Text) {
+    ASSERT_TRUE(Load("<?xml version=\"1.0\" ?>\n<window w='1' h='1' id='1'>"
+                     "<label x='0' y='0' id='3' font='f' text='Caf\xE9'/></window>"));
+    ASSERT_EQ(W()->widgets.size(), 1u);
+    auto* label = dynamic_cast<CLabelWidget*>(W()->widgets[0]);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "Caf\xE9");
+}
+
 TEST_F(WindowFile, ReadsTheWindowAndTheCommonAttributes) {
     RecordingSink sink;
     env.pyx->files["dialogs\\t.txt"] =
