@@ -1,6 +1,8 @@
 // File-system services over POSIX (open / mmap / opendir + fnmatch).
 #include "engine/platform/Files.h"
 
+#include "engine/platform/Platform.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -196,24 +198,6 @@ void FileSearch::Close() {
     m_running = false;
 }
 
-// Windows-1252 bytes 0x80..0x9F; 0 marks the five bytes without a character.
-static const uint16_t kHigh[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-uint32_t Cp1252ToUnicode(unsigned char c) {
-    if (c >= 0x80 && c < 0xA0) return kHigh[c - 0x80];
-    return c;
-}
-
-int UnicodeToCp1252(uint32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return int(cp);
-    if (cp == 0) return 0;
-    for (int k = 0; k < 32; ++k)
-        if (kHigh[k] && kHigh[k] == cp) return 0x80 + k;
-    return -1;
-}
-
 uint32_t FirstUtf8CodePoint(const char* text) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     if (!s || !s[0]) return 0;
@@ -244,24 +228,6 @@ std::wstring Utf8ToWide(const std::string& s) {
         i += len;
     }
     return out;
-}
-
-static void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 std::string WideToUtf8(const std::wstring& s) {

@@ -64,10 +64,6 @@ private:
     std::string m_found;
 };
 
-// Windows-1252 bytes <-> Unicode code points. Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D have none
-// and give 0; code points with no Windows-1252 byte give -1.
-uint32_t Cp1252ToUnicode(unsigned char c);
-int UnicodeToCp1252(uint32_t cp);
 // The first code point of UTF-8 text (U+FFFD for a damaged sequence, 0 for empty text).
 uint32_t FirstUtf8CodePoint(const char* text);
 

@@ -268,16 +268,33 @@ static const uint16_t kCp1252High[32] = {
     0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 
-static void AppendUtf8(std::string& out, uint32_t cp) {
+uint32_t Cp1252ToUnicode(unsigned char c) {
+    if (c >= 0x80 && c < 0xA0) return kCp1252High[c - 0x80];
+    return c;
+}
+
+int UnicodeToCp1252(uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return int(cp);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] && kCp1252High[k] == cp) return 0x80 + k;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
-        out += (char)cp;
+        out += char(cp);
     } else if (cp < 0x800) {
-        out += (char)(0xC0 | (cp >> 6));
-        out += (char)(0x80 | (cp & 0x3F));
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
     } else {
-        out += (char)(0xE0 | (cp >> 12));
-        out += (char)(0x80 | ((cp >> 6) & 0x3F));
-        out += (char)(0x80 | (cp & 0x3F));
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
     }
 }
 
@@ -285,8 +302,8 @@ std::string Cp1252ToUtf8(const std::string& s) {
     std::string out;
     out.reserve(s.size());
     for (unsigned char c : s) {
-        uint32_t cp = c;
-        if (c >= 0x80 && c < 0xA0) cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : '?';
+        uint32_t cp = Cp1252ToUnicode(c);
+        if (!cp && c) cp = '?';   // the five bytes without a character
         AppendUtf8(out, cp);
     }
     return out;
@@ -313,14 +330,8 @@ std::string Utf8ToCp1252(const std::string& s) {
         }
         i += bad ? 1 : len;
         if (bad) { out += '?'; continue; }
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += (char)cp;
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kCp1252High[k] == cp) { mapped = (char)(0x80 + k); break; }
-        out += mapped;
+        const int mapped = UnicodeToCp1252(cp);
+        out += mapped < 0 ? '?' : (char)mapped;
     }
     return out;
 }

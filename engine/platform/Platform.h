@@ -86,5 +86,11 @@ bool PollEvent(void* window, Event* ev);
 // Text is Windows-1252 inside the game; UTF-8 only at the platform boundary.
 std::string Cp1252ToUtf8(const std::string& s);
 std::string Utf8ToCp1252(const std::string& s);
+// Windows-1252 bytes <-> Unicode code points. Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D have none
+// and give 0; code points with no Windows-1252 byte give -1.
+uint32_t Cp1252ToUnicode(unsigned char c);
+int UnicodeToCp1252(uint32_t cp);
+// Appends the UTF-8 bytes of one code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t cp);
 
 }  // namespace plat

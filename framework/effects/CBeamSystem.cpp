@@ -4,6 +4,7 @@
 #include "framework/effects/CBpsParam.h"
 #include "framework/effects/CParticleSystem.h"
 #include "framework/scene/CSprite.h"
+#include "framework/scene/QuadBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,21 +148,10 @@ void CBeamSystem::RenderBeam(const Beam& b, double alpha) {
     float hs = b.startWidth / 2, he = b.endWidth / 2;
     uint32_t col = (EffectColourByte((float)(b.a * alpha * 255.0)) << 24) | (EffectColourByte(b.r * 255.0f) << 16) |
                    (EffectColourByte(b.g * 255.0f) << 8) | EffectColourByte(b.b * 255.0f);
-    pyxQuad q;
     const float xs[4] = {sx + mx * hs, ex + mx * he, ex - mx * he, sx - mx * hs};
     const float ys[4] = {sy + my * hs, ey + my * he, ey - my * he, sy - my * hs};
-    const float us[4] = {spr->tu0, spr->tu1, spr->tu1, spr->tu0};
-    const float vs[4] = {spr->tv0, spr->tv0, spr->tv1, spr->tv1};
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = xs[i];
-        q.v[i].y = ys[i];
-        q.v[i].z = 0.0f;
-        q.v[i].col = col;
-        q.v[i].tx = us[i];
-        q.v[i].ty = vs[i];
-    }
-    q.tex = spr->texture;
-    q.blend = m_param->BlendMode & 3;
+    const pyxQuad q =
+        MakeQuad(xs, ys, spr->texture, spr->tu0, spr->tv0, spr->tu1, spr->tv1, col, m_param->BlendMode & 3);
     g_pPyx->Gfx_RenderQuad(&q);
 }
 

@@ -77,7 +77,7 @@ bool CBpsParam::Load(const char* file) {
 
 bool CBpsParam::LoadFromText(const char* text) {
     TiXmlDocument doc;
-    doc.Parse(text);
+    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
     if (doc.Error()) return false;
     const TiXmlElement* ps = FindPs(doc);
     if (!ps) return false;

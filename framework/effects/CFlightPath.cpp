@@ -64,22 +64,23 @@ void CFlightPath::Build(double x0, double y0, double p1x, double p1y, double p2x
     acceleration = newAcceleration;
 }
 
-void CFlightPath::MakeArc(double x0, double y0, double x1, double y1)
+void CFlightPath::BuildArc(double x0, double y0, double x1, double y1, double height)
 {
     double cx, cy;
-    ArcPoint(x0, y0, x1, y1, 0.5, &cx, &cy);
+    ArcPoint(x0, y0, x1, y1, height, &cx, &cy);
     double sp = RandF(320, 350);
     double ac = RandF(400, 500);
     Build(x0, y0, cx, cy, cx, cy, x1, y1, sp, ac);
 }
 
+void CFlightPath::MakeArc(double x0, double y0, double x1, double y1)
+{
+    BuildArc(x0, y0, x1, y1, 0.5);
+}
+
 void CFlightPath::MakeShallowArc(double x0, double y0, double x1, double y1)
 {
-    double cx, cy;
-    ArcPoint(x0, y0, x1, y1, 0.25, &cx, &cy);
-    double sp = RandF(320, 350);
-    double ac = RandF(400, 500);
-    Build(x0, y0, cx, cy, cx, cy, x1, y1, sp, ac);
+    BuildArc(x0, y0, x1, y1, 0.25);
 }
 
 void CFlightPath::MakeRandomCurve(double x0, double y0, double x1, double y1)

@@ -39,6 +39,8 @@ public:
     uint8_t brakingStarted = 0;
 
 private:
+    // A symmetric arc through ArcPoint at the given height, at a random arc speed.
+    void BuildArc(double x0, double y0, double x1, double y1, double height);
     void Build(double x0, double y0, double p1x, double p1y, double p2x, double p2y, double x1,
                double y1, double newSpeed, double newAcceleration);
     void Move(double step);

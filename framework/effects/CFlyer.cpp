@@ -4,6 +4,7 @@
 #include "framework/Globals.h"
 #include "framework/effects/CFlightPath.h"
 #include "framework/effects/CParticleSystem.h"
+#include "framework/scene/QuadBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +16,6 @@ const float kPi = 3.14159265f;
 double RandFraction()
 {
     return (double)(GameRand() & 1023) / 1023.0;
-}
-
-uint32_t AlphaByte(double a)
-{
-    double v = std::trunc(a * 255.0 + 0.5);
-    if (!(v > 0.0))
-        return 0;
-    if (v > 255.0)
-        return 255;
-    return (uint32_t)v;
 }
 
 }  // namespace
@@ -303,7 +294,7 @@ void CFlyer::RenderTrail(double alpha)
             f *= p.t / 0.05;
         if (progress - p.t < 0.05)
             f *= (progress - p.t) / 0.05 * (m + 2) / 3;
-        return (AlphaByte(f * alpha) << 24) | colour;
+        return (AlphaToByte(f * alpha) << 24) | colour;
     };
     const TrailPoint* a = trail.First();
     if (!a)

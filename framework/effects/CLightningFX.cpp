@@ -3,6 +3,7 @@
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
 #include "framework/scene/CSprite.h"
+#include "framework/scene/QuadBuilder.h"
 
 #include <tinyxml.h>
 
@@ -27,14 +28,29 @@ double RandF(double a, double b)
     return g_pPyx ? g_pPyx->Random_Float((float)a, (float)b) : a;
 }
 
-uint32_t AlphaByte(double a)
+// A new child starts with the decayed share of its parent's counts, chances, thickness and
+// alpha; a fixed value (>= 0) for the parent's generation (the child's row g + 1) replaces it.
+void InheritFromParent(CLightningBranch* c, const CLightningBranch& parent, const CLightningFXParams& prm,
+                       const double genThickness[4], const double genAlpha[4], const double genProbability[4],
+                       const double genDetachedProbability[4])
 {
-    double v = std::trunc(a * 255.0 + 0.5);
-    if (!(v > 0.0))
-        return 0;
-    if (v > 255.0)
-        return 255;
-    return (uint32_t)v;
+    c->maxChildren = (1.0 - prm.childrenMaxCountDecay) * parent.maxChildren;
+    c->maxDetachedChildren = (1.0 - prm.childrenMaxDetachedCountDecay) * parent.maxDetachedChildren;
+    c->childProbability = (1.0 - prm.childrenProbabilityDecay) * parent.childProbability;
+    c->detachedProbability = (1.0 - prm.childrenDetachedProbabilityDecay) * parent.detachedProbability;
+    c->thickness = (1.0 - prm.thicknessDecay) * parent.thickness;
+    c->alpha = (1.0 - prm.baseAlphaDecay) * parent.alpha;
+    if (parent.generation < 4) {
+        const int g = parent.generation;
+        if (genThickness[g] >= 0)
+            c->thickness = genThickness[g];
+        if (genAlpha[g] >= 0)
+            c->alpha = genAlpha[g];
+        if (genProbability[g] >= 0)
+            c->childProbability = genProbability[g];
+        if (genDetachedProbability[g] >= 0)
+            c->detachedProbability = genDetachedProbability[g];
+    }
 }
 
 }  // namespace
@@ -58,7 +74,7 @@ bool CLightningFXParams::LoadFromText(const char* text)
     if (!text)
         return false;
     TiXmlDocument doc;
-    doc.Parse(text);
+    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
     if (doc.Error())
         return false;
     for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -553,25 +569,10 @@ void CLightningBranch::SpawnChild()
     c->lifespan = RandF(prm.childrenLifeSpanMin, prm.childrenLifeSpanMax);
     c->parent = this;
     c->detached = 0;
-    c->maxChildren = (1.0 - prm.childrenMaxCountDecay) * maxChildren;
-    c->maxDetachedChildren = (1.0 - prm.childrenMaxDetachedCountDecay) * maxDetachedChildren;
-    c->childProbability = (1.0 - prm.childrenProbabilityDecay) * childProbability;
-    c->detachedProbability = (1.0 - prm.childrenDetachedProbabilityDecay) * detachedProbability;
-    c->thickness = (1.0 - prm.thicknessDecay) * thickness;
-    c->alpha = (1.0 - prm.baseAlphaDecay) * alpha;
+    InheritFromParent(c, *this, prm, prm.childGenThickness, prm.childGenBaseAlpha, prm.childGenProbability,
+                      prm.childGenDetachedProbability);
     c->startIndex = i1;
     c->endIndex = i2;
-    if (generation < 4) {
-        int g = generation;   // row for child generation g + 1
-        if (prm.childGenThickness[g] >= 0)
-            c->thickness = prm.childGenThickness[g];
-        if (prm.childGenBaseAlpha[g] >= 0)
-            c->alpha = prm.childGenBaseAlpha[g];
-        if (prm.childGenProbability[g] >= 0)
-            c->childProbability = prm.childGenProbability[g];
-        if (prm.childGenDetachedProbability[g] >= 0)
-            c->detachedProbability = prm.childGenDetachedProbability[g];
-    }
     c->points.assign(points.begin() + i1, points.begin() + i2 + 1);
     double s0 = c->points.front().s;
     for (Point& p : c->points)
@@ -608,25 +609,10 @@ void CLightningBranch::SpawnDetachedChild()
     c->lifespan = RandF(prm.detachedChildrenLifeSpanMin, prm.detachedChildrenLifeSpanMax);
     c->parent = this;
     c->detached = 1;
-    c->maxChildren = (1.0 - prm.childrenMaxCountDecay) * maxChildren;
-    c->maxDetachedChildren = (1.0 - prm.childrenMaxDetachedCountDecay) * maxDetachedChildren;
-    c->childProbability = (1.0 - prm.childrenProbabilityDecay) * childProbability;
-    c->detachedProbability = (1.0 - prm.childrenDetachedProbabilityDecay) * detachedProbability;
-    c->thickness = (1.0 - prm.thicknessDecay) * thickness;
-    c->alpha = (1.0 - prm.baseAlphaDecay) * alpha;
+    InheritFromParent(c, *this, prm, prm.detachedChildGenThickness, prm.detachedChildGenBaseAlpha,
+                      prm.detachedChildGenProbability, prm.detachedChildGenDetachedProbability);
     c->startIndex = i;
     c->endIndex = -1;
-    if (generation < 4) {
-        int g = generation;
-        if (prm.detachedChildGenThickness[g] >= 0)
-            c->thickness = prm.detachedChildGenThickness[g];
-        if (prm.detachedChildGenBaseAlpha[g] >= 0)
-            c->alpha = prm.detachedChildGenBaseAlpha[g];
-        if (prm.detachedChildGenProbability[g] >= 0)
-            c->childProbability = prm.detachedChildGenProbability[g];
-        if (prm.detachedChildGenDetachedProbability[g] >= 0)
-            c->detachedProbability = prm.detachedChildGenDetachedProbability[g];
-    }
     const Point& from = points[i];
     double v = prm.detachedChildrenAngleVariation;
     double a = std::atan2(from.ny, from.nx) - kPi / 2 - v * kPi + RandF(0, 1) * 2 * v * kPi;
@@ -643,7 +629,7 @@ void CLightningBranch::StampSegment(const Point& a, const Point& b, double rende
     const CLightningFXParams& prm = owner->params;
     if (!prm.brush)
         return;
-    uint32_t col = (AlphaByte(alpha * effectiveAlpha * renderAlpha) << 24) | prm.colour;
+    uint32_t col = (AlphaToByte(alpha * effectiveAlpha * renderAlpha) << 24) | prm.colour;
     double dx = b.dx - a.dx, dy = b.dy - a.dy;
     double d = std::sqrt(dx * dx + dy * dy);
     double steps = std::trunc(d / prm.brushPointStep);
@@ -663,7 +649,7 @@ void CLightningBranch::StampSegmentBlend(const Point& a, const Point& b, double 
     double base = alpha * effectiveAlpha * renderAlpha;
     double dx = b.dx - a.dx, dy = b.dy - a.dy;
     double d = std::sqrt(dx * dx + dy * dy);
-    DrawLightningBrush(a.dx, a.dy, (AlphaByte(a.alpha * base) << 24) | prm.colour, a.thickness * thickness,
+    DrawLightningBrush(a.dx, a.dy, (AlphaToByte(a.alpha * base) << 24) | prm.colour, a.thickness * thickness,
                        prm.brush);
     if (!std::isfinite(d) || d < prm.brushPointStep)
         return;
@@ -675,7 +661,7 @@ void CLightningBranch::StampSegmentBlend(const Point& a, const Point& b, double 
         double u = t / d;
         double al = (a.alpha + u * (b.alpha - a.alpha)) * base;
         double size = (a.thickness + u * (b.thickness - a.thickness)) * thickness;
-        DrawLightningBrush(a.dx + ux * t, a.dy + uy * t, (AlphaByte(al) << 24) | prm.colour, size, prm.brush);
+        DrawLightningBrush(a.dx + ux * t, a.dy + uy * t, (AlphaToByte(al) << 24) | prm.colour, size, prm.brush);
         if (t > d - prm.brushPointStep)
             break;
     }
@@ -760,20 +746,8 @@ void DrawLightningBrush(double x, double y, uint32_t colour, double size, const 
     if (!g_pPyx || !picture)
         return;
     double cx = x + 0.5, cy = y + 0.5, h = size / 2;
-    pyxQuad q{};
-    const float xs[4] = {(float)(cx - h), (float)(cx + h), (float)(cx + h), (float)(cx - h)};
-    const float ys[4] = {(float)(cy - h), (float)(cy - h), (float)(cy + h), (float)(cy + h)};
-    const float us[4] = {picture->tu0, picture->tu1, picture->tu1, picture->tu0};
-    const float vs[4] = {picture->tv0, picture->tv0, picture->tv1, picture->tv1};
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = xs[i];
-        q.v[i].y = ys[i];
-        q.v[i].z = 0.0f;
-        q.v[i].col = colour;
-        q.v[i].tx = us[i];
-        q.v[i].ty = vs[i];
-    }
-    q.tex = picture->texture;
-    q.blend = PYX_BLEND_COLORMUL | PYX_BLEND_ALPHAADD | PYX_BLEND_NOZWRITE;   // additive
+    const pyxQuad q = MakeRectQuad(cx - h, cy - h, cx + h, cy + h, picture->texture, picture->tu0, picture->tv0,
+                                   picture->tu1, picture->tv1, colour,
+                                   PYX_BLEND_COLORMUL | PYX_BLEND_ALPHAADD | PYX_BLEND_NOZWRITE);   // additive
     g_pPyx->Gfx_RenderQuad(&q);
 }

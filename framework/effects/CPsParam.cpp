@@ -172,7 +172,7 @@ bool CPsParam::Load(const char* file) {
 
 bool CPsParam::LoadFromText(const char* text, const char* name) {
     TiXmlDocument doc;
-    doc.Parse(text);
+    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
     if (doc.Error()) {
         std::fprintf(stderr, "particle description %s: %s\n", name ? name : "", doc.ErrorDesc());
         return false;
@@ -216,7 +216,7 @@ bool CCpsParam::Load(const char* file) {
 
 bool CCpsParam::LoadFromText(const char* text) {
     TiXmlDocument doc;
-    doc.Parse(text);
+    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
     if (doc.Error()) return false;
     const TiXmlElement* ps = FindPs(doc);
     if (!ps) return false;

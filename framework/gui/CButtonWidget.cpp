@@ -49,29 +49,16 @@ void CButtonWidget::OnLButtonDown(double px, double py) {
     }
 }
 
-void CButtonWidget::OnMouseMove(double px, double py) {
+void CButtonWidget::OnMouseMove(double px, double py) { FollowPointer(px, py, true); }
+
+void CButtonWidget::OnLButtonUp(double px, double py) { FollowPointer(px, py, false); }
+
+void CButtonWidget::FollowPointer(double px, double py, bool lightFromNormal) {
     const bool inside = Contains(px, py);
     switch (state) {
         case NORMAL:
-            if (inside) Go(LIGHTING);
+            if (lightFromNormal && inside) Go(LIGHTING);
             break;
-        case LIGHTING:
-            if (!inside) GoReverse(DIMMING);
-            break;
-        case LIT:
-            if (!inside) Go(DIMMING);
-            break;
-        case DIMMING:
-            if (inside) GoReverse(LIGHTING);
-            break;
-        default:
-            break;
-    }
-}
-
-void CButtonWidget::OnLButtonUp(double px, double py) {
-    const bool inside = Contains(px, py);
-    switch (state) {
         case LIGHTING:
             if (!inside) GoReverse(DIMMING);
             break;

@@ -36,6 +36,9 @@ private:
         state = newState;
         timer = timer < FADE_TIME ? FADE_TIME - timer : 0;
     }
+    // Lights or dims the button as the pointer goes in or out; a resting button lights only
+    // when lightFromNormal is set (a move, not a release).
+    void FollowPointer(double x, double y, bool lightFromNormal);
     void DrawPicture(const CSprite* s);
     void DrawFade(const CSprite* from, const CSprite* to);
 };

@@ -3,26 +3,12 @@
 
 #include "engine/pyx.h"
 #include "framework/Globals.h"
+#include "framework/scene/QuadBuilder.h"
 
 // One quad from (l, t) to (r, b) at depth 0, all corners of one colour.
 inline pyxQuad MakeGuiQuad(double l, double t, double r, double b, pyxTexture tex, float u0, float v0,
                            float u1, float v1, uint32_t col, int blend = PYX_BLEND_ALPHABLEND) {
-    pyxQuad q;
-    const float xs[4] = {(float)l, (float)r, (float)r, (float)l};
-    const float ys[4] = {(float)t, (float)t, (float)b, (float)b};
-    const float us[4] = {u0, u1, u1, u0};
-    const float vs[4] = {v0, v0, v1, v1};
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = xs[i];
-        q.v[i].y = ys[i];
-        q.v[i].z = 0.0f;
-        q.v[i].col = col;
-        q.v[i].tx = us[i];
-        q.v[i].ty = vs[i];
-    }
-    q.tex = tex;
-    q.blend = blend;
-    return q;
+    return MakeRectQuad(l, t, r, b, tex, u0, v0, u1, v1, col, blend);
 }
 
 inline void DrawGuiQuad(const pyxQuad& q) {

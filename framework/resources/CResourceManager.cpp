@@ -43,11 +43,32 @@ void ClearNamed(std::list<CResourceManager::NamedEntry<T>*>& list) {
     list.clear();
 }
 
+// Keeps a loaded payload under the name it was asked for.
+template <class T>
+T* AddNamed(std::list<CResourceManager::NamedEntry<T>*>& list, const char* file, T* payload) {
+    auto* e = new CResourceManager::NamedEntry<T>;
+    e->name = file;
+    e->payload = payload;
+    list.push_back(e);
+    return payload;
+}
+
+// A description read through its own Load(file); nullptr (and nothing kept) when that fails.
+template <class T>
+T* LoadNamed(std::list<CResourceManager::NamedEntry<T>*>& list, const char* file) {
+    T* p = new T;
+    if (!p->Load(file)) {
+        delete p;
+        return nullptr;
+    }
+    return AddNamed(list, file, p);
+}
+
 // Parses a whole text file read through the cache; false when missing or malformed.
 bool ParseTextFile(const char* file, TiXmlDocument* doc) {
     char* text = CResourceManager::LoadTextResource(file);
     if (!text) return false;
-    doc->Parse(text);
+    doc->Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
     free(text);
     return !doc->Error();
 }
@@ -124,11 +145,7 @@ CScene2D* CResourceManager::LoadScene(const char* file) {
         delete scene;
         return nullptr;
     }
-    auto* e = new NamedEntry<CScene2D>;
-    e->name = file;
-    e->payload = scene;
-    m_scenes.push_back(e);
-    return scene;
+    return AddNamed(m_scenes, file, scene);
 }
 
 CResourceManager::RawData* CResourceManager::LoadSoundData(const char* file) {
@@ -136,53 +153,17 @@ CResourceManager::RawData* CResourceManager::LoadSoundData(const char* file) {
     uint32_t size = 0;
     void* data = g_pPyx->Resource_Load(file, &size);
     if (!data) return nullptr;
-    auto* e = new NamedEntry<RawData>;
-    e->name = file;
-    e->payload = new RawData;
-    e->payload->data = data;
-    e->payload->size = size;
-    m_rawData.push_back(e);
-    return e->payload;
+    RawData* raw = new RawData;
+    raw->data = data;
+    raw->size = size;
+    return AddNamed(m_rawData, file, raw);
 }
 
-CPsParam* CResourceManager::LoadPsParam(const char* file) {
-    CPsParam* p = new CPsParam;
-    if (!p->Load(file)) {
-        delete p;
-        return nullptr;
-    }
-    auto* e = new NamedEntry<CPsParam>;
-    e->name = file;
-    e->payload = p;
-    m_psParams.push_back(e);
-    return p;
-}
+CPsParam* CResourceManager::LoadPsParam(const char* file) { return LoadNamed(m_psParams, file); }
 
-CCpsParam* CResourceManager::LoadCpsParam(const char* file) {
-    CCpsParam* p = new CCpsParam;
-    if (!p->Load(file)) {
-        delete p;
-        return nullptr;
-    }
-    auto* e = new NamedEntry<CCpsParam>;
-    e->name = file;
-    e->payload = p;
-    m_cpsParams.push_back(e);
-    return p;
-}
+CCpsParam* CResourceManager::LoadCpsParam(const char* file) { return LoadNamed(m_cpsParams, file); }
 
-CBpsParam* CResourceManager::LoadBpsParam(const char* file) {
-    CBpsParam* p = new CBpsParam;
-    if (!p->Load(file)) {
-        delete p;
-        return nullptr;
-    }
-    auto* e = new NamedEntry<CBpsParam>;
-    e->name = file;
-    e->payload = p;
-    m_bpsParams.push_back(e);
-    return p;
-}
+CBpsParam* CResourceManager::LoadBpsParam(const char* file) { return LoadNamed(m_bpsParams, file); }
 
 // ---- text files and texture packs ---------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "framework/scene/CFont.h"
 
 #include "framework/Globals.h"
+#include "framework/scene/QuadBuilder.h"
 
 #include <cmath>
 #include <cstring>
@@ -105,21 +106,7 @@ double CFont::Render(double x, double y, const char* text, uint32_t colour, doub
         } else {
             const float l = (float)x, r = (float)(x + g->width * k);
             const float t = (float)y, b = (float)(y + g->height * scale * yScale);
-            pyxQuad q;
-            const float xs[4] = {l, r, r, l};
-            const float ys[4] = {t, t, b, b};
-            const float us[4] = {g->tu0, g->tu1, g->tu1, g->tu0};
-            const float vs[4] = {g->tv0, g->tv0, g->tv1, g->tv1};
-            for (int i = 0; i < 4; ++i) {
-                q.v[i].x = xs[i];
-                q.v[i].y = ys[i];
-                q.v[i].z = 0.0f;
-                q.v[i].col = colour;
-                q.v[i].tx = us[i];
-                q.v[i].ty = vs[i];
-            }
-            q.tex = texture;
-            q.blend = quadBlend;
+            const pyxQuad q = MakeRectQuad(l, t, r, b, texture, g->tu0, g->tv0, g->tu1, g->tv1, colour, quadBlend);
             g_pPyx->Gfx_RenderQuad(&q);
             x += g->width * k;
         }
@@ -129,10 +116,7 @@ double CFont::Render(double x, double y, const char* text, uint32_t colour, doub
 }
 
 double CFont::RenderAlpha(double x, double y, const char* text, double alpha, double scale, int blend) const {
-    double a = std::trunc(alpha * 255.0 + 0.5);
-    if (!(a > 0.0)) a = 0.0;
-    if (a > 255.0) a = 255.0;
-    return Render(x, y, text, ((uint32_t)a << 24) | 0x00FFFFFFu, scale, blend);
+    return Render(x, y, text, WhiteWithAlpha(alpha), scale, blend);
 }
 
 void CFont::WrapText(char* text, double scale, double maxWidth) const {

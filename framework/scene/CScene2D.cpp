@@ -3,6 +3,7 @@
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
 #include "framework/scene/CSprite.h"
+#include "framework/scene/QuadBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,12 +196,7 @@ void CScene2D::Render(uint32_t frame, double alpha, double x, double y, double a
             dev->SetAlphaFactor(1.0f);
         } else {
             // The factor is one byte, as the texture factor of the device is.
-            double byte = std::trunc(a * 255.0 + 0.5);
-            if (!(byte > 0.0))
-                byte = 0.0;
-            else if (byte > 255.0)
-                byte = 255.0;
-            dev->SetAlphaFactor((float)(byte / 255.0));
+            dev->SetAlphaFactor((float)(AlphaToByte(a) / 255.0));
         }
         size_t key = currentFrame < t->keys.size() ? currentFrame : t->keys.size() - 1;
         dev->SetTransform(PYX_TRANSFORM_WORLD, t->keys[key]);

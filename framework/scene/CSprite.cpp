@@ -2,6 +2,7 @@
 
 #include "framework/Globals.h"
 #include "framework/effects/Math2D.h"
+#include "framework/scene/QuadBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +10,6 @@
 namespace {
 
 const double kScreenWidth = 1024.0;   // the logical screen
-
-uint32_t WhiteWithAlpha(double alpha) {
-    double a = std::trunc(alpha * 255.0 + 0.5);
-    if (!(a > 0.0)) a = 0.0;          // also catches NaN
-    if (a > 255.0) a = 255.0;
-    return ((uint32_t)a << 24) | 0x00FFFFFFu;
-}
 
 }  // namespace
 
@@ -46,19 +40,7 @@ void CSprite::SetHotSpot(double fx, double fy) {
 
 void CSprite::EmitQuad(const float xs[4], const float ys[4], float u0, float v0, float u1, float v1,
                        uint32_t col, int blend) const {
-    pyxQuad q;
-    const float us[4] = {u0, u1, u1, u0};
-    const float vs[4] = {v0, v0, v1, v1};
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = xs[i];
-        q.v[i].y = ys[i];
-        q.v[i].z = 0.0f;
-        q.v[i].col = col;
-        q.v[i].tx = us[i];
-        q.v[i].ty = vs[i];
-    }
-    q.tex = texture;
-    q.blend = blend;
+    const pyxQuad q = MakeQuad(xs, ys, texture, u0, v0, u1, v1, col, blend);
     g_pPyx->Gfx_RenderQuad(&q);
 }
 

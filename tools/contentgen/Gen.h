@@ -67,6 +67,11 @@ cairo_pattern_t* LinearGradient(double x0, double y0, double x1, double y1, cons
 cairo_pattern_t* RadialGradient(double cx, double cy, double r, const Rgba& inner, const Rgba& outer);
 // Fills the current path with a top-to-bottom gradient from `top` to `bottom` (path kept).
 void FillVertical(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom);
+// Draw with a pattern and free it: fill the current path (FillPatternPreserve keeps the path), or
+// paint the whole clip.
+void FillPattern(cairo_t* cr, cairo_pattern_t* pattern);
+void FillPatternPreserve(cairo_t* cr, cairo_pattern_t* pattern);
+void PaintPattern(cairo_t* cr, cairo_pattern_t* pattern);
 // A DejaVu face ("DejaVuSans-Bold.ttf") for cairo text; cached, never freed. Null if missing.
 cairo_font_face_t* DejaVuFace(const char* fileName);
 // Full path of a DejaVu font file.
@@ -74,6 +79,21 @@ std::string DejaVuPath(const char* fileName);
 // Draws `text` (UTF-8) centred on (cx, cy) with the given face and size.
 void CenteredText(cairo_t* cr, const char* text, double cx, double cy, cairo_font_face_t* face, double size,
                   const Rgba& color);
+
+// A picture being drawn: a fresh surface with its context, both freed at the end of the scope.
+struct GenContext;
+struct Canvas {
+    cairo_surface_t* s;
+    cairo_t* cr;
+    Canvas(int w, int h) : s(NewSurface(w, h)), cr(cairo_create(s)) { cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD); }
+    ~Canvas() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    void Save(GenContext& ctx, const std::string& name);
+};
 
 // ---- the generator context -----------------------------------------------------------------
 struct GenContext {

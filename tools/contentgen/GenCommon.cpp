@@ -72,10 +72,30 @@ cairo_pattern_t* RadialGradient(double cx, double cy, double r, const Rgba& inne
 }
 
 void FillVertical(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom) {
-    cairo_pattern_t* p = LinearGradient(0, y0, 0, y1, top, bottom);
-    cairo_set_source(cr, p);
+    FillPatternPreserve(cr, LinearGradient(0, y0, 0, y1, top, bottom));
+}
+
+void FillPattern(cairo_t* cr, cairo_pattern_t* pattern) {
+    cairo_set_source(cr, pattern);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+void FillPatternPreserve(cairo_t* cr, cairo_pattern_t* pattern) {
+    cairo_set_source(cr, pattern);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    cairo_pattern_destroy(pattern);
+}
+
+void PaintPattern(cairo_t* cr, cairo_pattern_t* pattern) {
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+void Canvas::Save(GenContext& ctx, const std::string& name) {
+    cairo_surface_flush(s);
+    ctx.WritePng(name, s);
 }
 
 std::string DejaVuPath(const char* fileName) { return std::string("/usr/share/fonts/truetype/dejavu/") + fileName; }

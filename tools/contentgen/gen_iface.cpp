@@ -10,19 +10,7 @@ namespace {
 using gen::Rgba;
 namespace pal = gen::pal;
 
-struct Canvas {
-    cairo_surface_t* s;
-    cairo_t* cr;
-    Canvas(int w, int h) : s(gen::NewSurface(w, h)), cr(cairo_create(s)) { cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD); }
-    ~Canvas() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
-    }
-    void Save(gen::GenContext& ctx, const std::string& name) {
-        cairo_surface_flush(s);
-        ctx.WritePng(name, s);
-    }
-};
+using gen::Canvas;
 
 // A glossy rounded slab: gradient body, dark rim, a soft highlight across the upper half.
 void Slab(cairo_t* cr, double x, double y, double w, double h, double r, const Rgba& base, const Rgba& rim,
@@ -96,9 +84,7 @@ void Cursor(gen::GenContext& ctx) {
     cairo_fill(c.cr);
     path(0, 0);
     cairo_pattern_t* p = gen::LinearGradient(8, 0, 30, 46, gen::Lighter(pal::Gold, 0.6), pal::GoldDark);
-    cairo_set_source(c.cr, p);
-    cairo_fill_preserve(c.cr);
-    cairo_pattern_destroy(p);
+    gen::FillPatternPreserve(c.cr, p);
     cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(c.cr, 2.0);
     gen::SetColor(c.cr, pal::Ink);
@@ -121,27 +107,18 @@ void SidePatterns(gen::GenContext& ctx) {
         Canvas c(w, H);
         cairo_rectangle(c.cr, 0, 0, w, H);
         cairo_pattern_t* p = gen::LinearGradient(0, 0, w, 0, pal::WoodDark, pal::Wood);
-        cairo_set_source(c.cr, p);
-        cairo_fill(c.cr);
-        cairo_pattern_destroy(p);
+        gen::FillPattern(c.cr, p);
         // Bevel towards the screen and a gold bead.
         cairo_rectangle(c.cr, w - 6, 0, 6, H);
         p = gen::LinearGradient(w - 6, 0, w, 0, gen::Lighter(pal::Wood, 0.3), gen::Darker(pal::WoodDark, 0.4));
-        cairo_set_source(c.cr, p);
-        cairo_fill(c.cr);
-        cairo_pattern_destroy(p);
+        gen::FillPattern(c.cr, p);
         cairo_rectangle(c.cr, w - 14, 0, 4, H);
         p = gen::LinearGradient(w - 14, 0, w - 10, 0, gen::Lighter(pal::Gold, 0.4), pal::GoldDark);
-        cairo_set_source(c.cr, p);
-        cairo_fill(c.cr);
-        cairo_pattern_destroy(p);
+        gen::FillPattern(c.cr, p);
         // Studs down the frame.
         for (int y = 32; y < H; y += 64) {
             cairo_arc(c.cr, 14, y, 5, 0, 2 * M_PI);
-            cairo_pattern_t* q = gen::RadialGradient(12.5, y - 1.5, 6, gen::Lighter(pal::Gold, 0.6), pal::GoldDark);
-            cairo_set_source(c.cr, q);
-            cairo_fill(c.cr);
-            cairo_pattern_destroy(q);
+            gen::FillPattern(c.cr, gen::RadialGradient(12.5, y - 1.5, 6, gen::Lighter(pal::Gold, 0.6), pal::GoldDark));
         }
         c.Save(ctx, "graph\\iface\\IFACE_side_pattern_01.png");
     }
@@ -181,10 +158,7 @@ void Icon(gen::GenContext& ctx) {
     Slab(c.cr, 3, 3, 58, 58, 14, pal::Night, pal::Ink, 0.6);
     // A lantern: the town's light.
     cairo_arc(c.cr, 32, 35, 15, 0, 2 * M_PI);
-    cairo_pattern_t* p = gen::RadialGradient(32, 35, 17, gen::Hex(0xFFF3C0), gen::Hex(0xF2B63D, 0.0));
-    cairo_set_source(c.cr, p);
-    cairo_fill(c.cr);
-    cairo_pattern_destroy(p);
+    gen::FillPattern(c.cr, gen::RadialGradient(32, 35, 17, gen::Hex(0xFFF3C0), gen::Hex(0xF2B63D, 0.0)));
     gen::RoundedRect(c.cr, 24, 24, 16, 22, 4);
     gen::FillVertical(c.cr, 24, 46, gen::Lighter(pal::Gold, 0.6), pal::Gold);
     gen::SetColor(c.cr, pal::WoodDark);
@@ -210,10 +184,8 @@ void Panel(gen::GenContext& ctx, const std::string& name, int w, int h) {
     cairo_set_line_width(c.cr, 2);
     cairo_stroke(c.cr);
     gen::RoundedRect(c.cr, 26, 24, w - 52, h - 52, 14);
-    cairo_pattern_t* p = gen::RadialGradient(w / 2.0, h / 2.0 - 10, std::max(w, h) * 0.6, pal::Cream, pal::Parchment);
-    cairo_set_source(c.cr, p);
-    cairo_fill_preserve(c.cr);
-    cairo_pattern_destroy(p);
+    gen::FillPatternPreserve(c.cr, gen::RadialGradient(w / 2.0, h / 2.0 - 10, std::max(w, h) * 0.6,
+                                                       pal::Cream, pal::Parchment));
     gen::SetColor(c.cr, gen::Darker(pal::Parchment, 0.35));
     cairo_set_line_width(c.cr, 1.5);
     cairo_stroke(c.cr);
@@ -229,10 +201,8 @@ void Panel(gen::GenContext& ctx, const std::string& name, int w, int h) {
     for (double x : cx)
         for (double y : cy) {
             cairo_arc(c.cr, x, y, 7, 0, 2 * M_PI);
-            cairo_pattern_t* q = gen::RadialGradient(x - 2, y - 2, 8, gen::Lighter(pal::Gold, 0.6), pal::GoldDark);
-            cairo_set_source(c.cr, q);
-            cairo_fill_preserve(c.cr);
-            cairo_pattern_destroy(q);
+            gen::FillPatternPreserve(c.cr, gen::RadialGradient(x - 2, y - 2, 8,
+                                                               gen::Lighter(pal::Gold, 0.6), pal::GoldDark));
             gen::SetColor(c.cr, pal::WoodDark);
             cairo_set_line_width(c.cr, 1.2);
             cairo_stroke(c.cr);
@@ -351,10 +321,8 @@ void ListParts(gen::GenContext& ctx) {
     {
         Canvas c(320, 34);
         gen::RoundedRect(c.cr, 2, 2, 316, 30, 8);
-        cairo_pattern_t* p = gen::LinearGradient(0, 0, 320, 0, gen::Hex(0xF2B63D, 0.15), gen::Hex(0xF2B63D, 0.55));
-        cairo_set_source(c.cr, p);
-        cairo_fill_preserve(c.cr);
-        cairo_pattern_destroy(p);
+        gen::FillPatternPreserve(c.cr, gen::LinearGradient(0, 0, 320, 0,
+                                                           gen::Hex(0xF2B63D, 0.15), gen::Hex(0xF2B63D, 0.55)));
         gen::SetColor(c.cr, gen::Hex(0xB97A16, 0.9));
         cairo_set_line_width(c.cr, 1.5);
         cairo_stroke(c.cr);

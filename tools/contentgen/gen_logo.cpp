@@ -10,10 +10,8 @@ namespace pal = gen::pal;
 
 void NightSky(cairo_t* cr, uint64_t seed) {
     cairo_rectangle(cr, 0, 0, 1024, 768);
-    cairo_pattern_t* p = gen::RadialGradient(512, 330, 640, gen::Lighter(pal::Night, 0.12), gen::Darker(pal::Night, 0.7));
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    gen::FillPattern(cr, gen::RadialGradient(512, 330, 640,
+                                             gen::Lighter(pal::Night, 0.12), gen::Darker(pal::Night, 0.7)));
     gen::Rng rng(seed);
     for (int i = 0; i < 140; ++i) {
         const double x = rng.Uniform(0, 1024), y = rng.Uniform(0, 560), r = rng.Uniform(0.6, 1.8);
@@ -50,10 +48,7 @@ void Skyline(cairo_t* cr, uint64_t seed) {
 
 void Lantern(cairo_t* cr, double cx, double cy, double s) {
     cairo_arc(cr, cx, cy, 120 * s, 0, 2 * M_PI);
-    cairo_pattern_t* glow = gen::RadialGradient(cx, cy, 120 * s, gen::Hex(0xFFE9A0, 0.55), gen::Hex(0xF2B63D, 0.0));
-    cairo_set_source(cr, glow);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glow);
+    gen::FillPattern(cr, gen::RadialGradient(cx, cy, 120 * s, gen::Hex(0xFFE9A0, 0.55), gen::Hex(0xF2B63D, 0.0)));
     gen::RoundedRect(cr, cx - 34 * s, cy - 46 * s, 68 * s, 92 * s, 14 * s);
     gen::FillVertical(cr, cy - 46 * s, cy + 46 * s, gen::Hex(0xFFF3C0), pal::Gold);
     gen::SetColor(cr, pal::WoodDark);
@@ -88,10 +83,8 @@ void GoldText(cairo_t* cr, const char* text, double cx, double baseline, const c
     cairo_set_line_width(cr, outline);
     gen::SetColor(cr, pal::Ink);
     cairo_stroke_preserve(cr);
-    cairo_pattern_t* p = gen::LinearGradient(0, baseline - size * 0.75, 0, baseline, gen::Hex(0xFFF3C0), pal::GoldDark);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    gen::FillPattern(cr, gen::LinearGradient(0, baseline - size * 0.75, 0, baseline,
+                                             gen::Hex(0xFFF3C0), pal::GoldDark));
     cairo_restore(cr);
 }
 
@@ -126,10 +119,9 @@ void GenLogo(gen::GenContext& ctx) {
                 else cairo_line_to(cr, px, py);
             }
             cairo_close_path(cr);
-            cairo_pattern_t* p = gen::RadialGradient(x - 12, y - 14, 60, gen::Lighter(colors[i], 0.55), gen::Darker(colors[i], 0.2));
-            cairo_set_source(cr, p);
-            cairo_fill_preserve(cr);
-            cairo_pattern_destroy(p);
+            gen::FillPatternPreserve(cr, gen::RadialGradient(x - 12, y - 14, 60,
+                                                             gen::Lighter(colors[i], 0.55),
+                                                             gen::Darker(colors[i], 0.2)));
             gen::SetColor(cr, pal::Ink);
             cairo_set_line_width(cr, 3);
             cairo_stroke(cr);

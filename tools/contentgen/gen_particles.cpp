@@ -20,9 +20,7 @@ cairo_surface_t* SoftDot() {
     cairo_t* cr = cairo_create(s);
     cairo_pattern_t* p = gen::RadialGradient(32, 32, 31, gen::Rgba{1, 1, 1, 1}, gen::Rgba{1, 1, 1, 0});
     cairo_pattern_add_color_stop_rgba(p, 0.35, 1, 1, 1, 0.55);
-    cairo_set_source(cr, p);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
+    gen::PaintPattern(cr, p);
     cairo_destroy(cr);
     return s;
 }
@@ -30,10 +28,7 @@ cairo_surface_t* SoftDot() {
 cairo_surface_t* Star() {
     cairo_surface_t* s = gen::NewSurface(kTex, kTex);
     cairo_t* cr = cairo_create(s);
-    cairo_pattern_t* glow = gen::RadialGradient(32, 32, 20, gen::Rgba{1, 1, 1, 0.6}, gen::Rgba{1, 1, 1, 0});
-    cairo_set_source(cr, glow);
-    cairo_paint(cr);
-    cairo_pattern_destroy(glow);
+    gen::PaintPattern(cr, gen::RadialGradient(32, 32, 20, gen::Rgba{1, 1, 1, 0.6}, gen::Rgba{1, 1, 1, 0}));
     // Four thin points.
     cairo_move_to(cr, 32, 1);
     cairo_curve_to(cr, 34, 28, 36, 30, 63, 32);
@@ -77,10 +72,7 @@ cairo_surface_t* Flame() {
     cairo_curve_to(cr, 24, 61, 14, 56, 12, 44);
     cairo_curve_to(cr, 10, 32, 22, 20, 32, 4);
     cairo_close_path(cr);
-    cairo_pattern_t* p = gen::RadialGradient(32, 44, 26, gen::Rgba{1, 1, 1, 1}, gen::Rgba{1, 1, 1, 0.05});
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    gen::FillPattern(cr, gen::RadialGradient(32, 44, 26, gen::Rgba{1, 1, 1, 1}, gen::Rgba{1, 1, 1, 0.05}));
     cairo_destroy(cr);
     return s;
 }

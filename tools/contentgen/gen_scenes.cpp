@@ -147,10 +147,9 @@ cairo_surface_t* DropPicture()
         cairo_close_path(cr);
     };
     path();
-    cairo_pattern_t* body = gen::RadialGradient(26, 44, 40, gen::Lighter(gen::pal::Blue, 0.45), gen::Darker(gen::pal::Blue, 0.35));
-    cairo_set_source(cr, body);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
+    gen::FillPatternPreserve(cr, gen::RadialGradient(26, 44, 40,
+                                                     gen::Lighter(gen::pal::Blue, 0.45),
+                                                     gen::Darker(gen::pal::Blue, 0.35)));
     cairo_set_line_width(cr, 2.5);
     gen::SetColor(cr, gen::Darker(gen::pal::Blue, 0.55));
     cairo_stroke(cr);
@@ -174,10 +173,7 @@ cairo_surface_t* GlintPicture()
     const int n = 32;
     cairo_surface_t* s = gen::NewSurface(n, n);
     cairo_t* cr = cairo_create(s);
-    cairo_pattern_t* glow = gen::RadialGradient(16, 16, 15, gen::Rgba{1, 1, 1, 0.9}, gen::Rgba{1, 1, 1, 0});
-    cairo_set_source(cr, glow);
-    cairo_paint(cr);
-    cairo_pattern_destroy(glow);
+    gen::PaintPattern(cr, gen::RadialGradient(16, 16, 15, gen::Rgba{1, 1, 1, 0.9}, gen::Rgba{1, 1, 1, 0}));
     cairo_move_to(cr, 16, 1);
     cairo_line_to(cr, 18, 14);
     cairo_line_to(cr, 31, 16);
@@ -204,10 +200,9 @@ cairo_surface_t* BugBodyPicture()
     cairo_scale(cr, 28, 36);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
-    cairo_pattern_t* shell = gen::RadialGradient(24, 30, 44, gen::Lighter(gen::pal::Green, 0.35), gen::Darker(gen::pal::Teal, 0.45));
-    cairo_set_source(cr, shell);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(shell);
+    gen::FillPatternPreserve(cr, gen::RadialGradient(24, 30, 44,
+                                                     gen::Lighter(gen::pal::Green, 0.35),
+                                                     gen::Darker(gen::pal::Teal, 0.45)));
     cairo_set_line_width(cr, 2.5);
     gen::SetColor(cr, gen::pal::Ink);
     cairo_stroke(cr);
@@ -255,10 +250,7 @@ cairo_surface_t* BugHeadPicture()
     cairo_scale(cr, 12, 10);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
-    cairo_pattern_t* head = gen::RadialGradient(20, 32, 14, gen::pal::Slate, gen::pal::Ink);
-    cairo_set_source(cr, head);
-    cairo_fill(cr);
-    cairo_pattern_destroy(head);
+    gen::FillPattern(cr, gen::RadialGradient(20, 32, 14, gen::pal::Slate, gen::pal::Ink));
     for (double ex : {18.0, 30.0}) {
         cairo_arc(cr, ex, 33, 2.6, 0, 2 * kPi);
         gen::SetColor(cr, gen::pal::Gold);
@@ -301,10 +293,8 @@ cairo_surface_t* BugWingPicture()
     cairo_curve_to(cr, 20, 2, 50, 2, 62, 12);
     cairo_curve_to(cr, 56, 26, 24, 30, 2, 16);
     cairo_close_path(cr);
-    cairo_pattern_t* film = gen::LinearGradient(0, 0, 64, 0, gen::Rgba{0.92, 0.96, 1.0, 0.75}, gen::Rgba{0.8, 0.9, 1.0, 0.35});
-    cairo_set_source(cr, film);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(film);
+    gen::FillPatternPreserve(cr, gen::LinearGradient(0, 0, 64, 0,
+                                                     gen::Rgba{0.92, 0.96, 1.0, 0.75}, gen::Rgba{0.8, 0.9, 1.0, 0.35}));
     cairo_set_line_width(cr, 1.5);
     gen::SetColor(cr, gen::Rgba{0.17, 0.18, 0.33, 0.8});
     cairo_stroke(cr);
@@ -327,9 +317,7 @@ cairo_surface_t* BoltBrush(double core)
     cairo_pattern_t* p = gen::RadialGradient(16, 16, 15.5, gen::Rgba{1, 1, 1, 1}, gen::Rgba{1, 1, 1, 0});
     cairo_pattern_add_color_stop_rgba(p, core, 1, 1, 1, 0.8);
     cairo_pattern_add_color_stop_rgba(p, std::min(1.0, core + 0.3), 1, 1, 1, 0.25);
-    cairo_set_source(cr, p);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
+    gen::PaintPattern(cr, p);
     cairo_destroy(cr);
     return s;
 }
