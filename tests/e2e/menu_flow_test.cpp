@@ -12,6 +12,7 @@
 #include "framework/Globals.h"
 #include "framework/scene/CPicturesSet.h"
 #include "tests/support/FakePyx.h"
+#include "tests/support/GameDriver.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -25,29 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The engine reads data.bin, links.txt and logo/ beside the running program: link the game
-// folder's copies next to this test.
-void LinkGameData() {
-    char exe[4096] = {0};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    std::string dir(exe, n);
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    for (const char* name : {"data.bin", "links.txt", "logo"}) {
-        std::string from = std::string(BM_GAME_DIR) + "/" + name, to = dir + name;
-        if (access(from.c_str(), F_OK) != 0) continue;
-        unlink(to.c_str());
-        ASSERT_EQ(symlink(from.c_str(), to.c_str()), 0) << to;
-    }
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // ---- the script ------------------------------------------------------------------------------
 
@@ -65,52 +43,18 @@ struct Script {
 };
 Script* s_script = nullptr;
 
-SDL_Window* Window() { return SDL_GetWindowFromID(1); }
-
-void ToWindow(double gx, double gy, int* x, int* y) {
-    int w = 1024, h = 768;
-    if (SDL_Window* win = Window()) SDL_GetWindowSize(win, &w, &h);
-    *x = (int)(gx * w / 1024.0);
-    *y = (int)(gy * h / 768.0);
-}
-
-void PushMove(double gx, double gy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    ToWindow(gx, gy, &e.motion.x, &e.motion.y);
-    SDL_PushEvent(&e);
-}
-
-void PushClick(double gx, double gy) {
-    PushMove(gx, gy);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        ToWindow(gx, gy, &e.button.x, &e.button.y);
-        SDL_PushEvent(&e);
-    }
-}
-
-void PushKey(SDL_Keycode key, const char* text) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    e.key.state = SDL_PRESSED;
-    SDL_PushEvent(&e);
-    if (text) {
-        SDL_Event t{};
-        t.type = SDL_TEXTINPUT;
-        std::snprintf(t.text.text, sizeof t.text.text, "%s", text);
-        SDL_PushEvent(&t);
-    }
-    SDL_Event u{};
-    u.type = SDL_KEYUP;
-    u.key.keysym.sym = key;
-    u.key.state = SDL_RELEASED;
-    SDL_PushEvent(&u);
+// Clicks through the logos and the loading screen. Every click re-arms the loading screen's 0.1 s
+// end timer, so clicks stay well apart in both game time and frames: at least 20 frames and
+// 250 ms (a slow frame counts as 0.01 s of game time).
+void ClickToGoOn(int frame) {
+    static int lastFrame = -1000;
+    static Uint32 lastTicks = 0;
+    Uint32 now = SDL_GetTicks();
+    if (frame < lastFrame) lastFrame = -1000;   // a new run counts its frames from 0 again
+    if (frame - lastFrame < 20 || now - lastTicks < 250) return;
+    lastFrame = frame;
+    lastTicks = now;
+    PushClick(512, 384);
 }
 
 bool FullyShown(const CPicturesSet* set) { return set && set->alpha == 1.0 && !set->sliding; }
@@ -150,7 +94,7 @@ void FirstRun(int frame) {
                 s.lastState = g_pApp->GetState();
                 Shot(s.lastState == APP_STATE_LOGO ? "logo" : "loading");
             }
-            if (frame % 20 == 10) PushClick(512, 384);
+            ClickToGoOn(frame);
             break;
         case 1:
             if (g_pGame->enterName && FullyShown(g_pGame->enterName->set)) {
@@ -226,10 +170,11 @@ void FirstRun(int frame) {
             break;
         }
         case 11:
-            if (menu && menu->help) {
-                --s.phase;   // the click came during a page turn: close again
+            if (menu && menu->help && !menu->help->closing) {
+                --s.phase;   // the click came while the page was still fading in: close again
                 break;
             }
+            if (menu && menu->help) break;   // closing: wait until it is gone
             if (menu && !menu->help) {
                 PushMove(610, 610);
                 Next("back in menu", 5);
@@ -266,7 +211,7 @@ void SecondRun(int frame) {
         return;
     }
     if (g_pApp && g_pApp->GetState() != APP_STATE_GAME) {
-        if (frame % 20 == 10) PushClick(512, 384);
+        ClickToGoOn(frame);
         return;
     }
     CMainMenu* menu = g_pMainMenu;
@@ -291,8 +236,8 @@ std::string Joined(const std::vector<std::string>& v) {
 }
 
 TEST(MenuFlow, NewPlayerThroughOptionsHelpAndExitThenKnownPlayer) {
-    if (access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK) != 0) GTEST_SKIP() << "no game data";
-    LinkGameData();
+    ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
+    ASSERT_TRUE(LinkGameData());
     const std::string home = TestTempDir("menu_flow");
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     const std::string user = home + "/Brightmoor/";
