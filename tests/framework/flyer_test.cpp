@@ -153,8 +153,9 @@ TEST(Flyer, HeadEffectTravelsFadesAndStops)
         if (!f.arrived) {
             EXPECT_FLOAT_EQ((float)f.headX, f.headEffect->GetX());
             double remaining = f.length - f.distance;
-            if (remaining < 50)
+            if (remaining < 50) {
                 EXPECT_NEAR(remaining / 50, f.headEffect->alphaMultiplier, 1e-9);
+            }
             EXPECT_LE(f.headEffect->alphaMultiplier, lastMultiplier);
             lastMultiplier = f.headEffect->alphaMultiplier;
         }

@@ -111,7 +111,7 @@ TEST_F(SoundEffectsTest, DecodesMonoAndStereoWhole) {
 TEST_F(SoundEffectsTest, UnusableFilesGiveNullAndAreTriedAgain) {
     Start();
     AddSound("empty.ogg", Fixture("sound_empty.ogg"));
-    AddSound("garbage.ogg", std::string("OggS but not really a Vorbis stream at all........", 52));
+    AddSound("garbage.ogg", std::string("OggS but not really a Vorbis stream at all........"));
     AddSound("short.ogg", mono.substr(0, 60));
     const char* names[] = {"empty.ogg", "garbage.ogg", "short.ogg", "missing.ogg"};
     for (const char* n : names) {

@@ -425,10 +425,16 @@ TEST_F(SoundMusicTest, PlaylistAlternatesMusicAndSilenceAndNeverHangsWithFewTrac
         for (size_t i = 0; i < order.size(); ++i) {
             ASSERT_GE(order[i], 0);
             ASSERT_LT(order[i], musicCount);
-            if (musicCount >= 3 && i >= 2) EXPECT_TRUE(order[i] != order[i - 1] && order[i] != order[i - 2]) << i;
-            if (musicCount == 2 && i >= 1) EXPECT_NE(order[i], order[i - 1]) << i;
+            if (musicCount >= 3 && i >= 2) {
+                EXPECT_TRUE(order[i] != order[i - 1] && order[i] != order[i - 2]) << i;
+            }
+            if (musicCount == 2 && i >= 1) {
+                EXPECT_NE(order[i], order[i - 1]) << i;
+            }
         }
-        if (musicCount >= 2) EXPECT_GE(order.size(), musicChunks.size());
+        if (musicCount >= 2) {
+            EXPECT_GE(order.size(), musicChunks.size());
+        }
     }
 }
 
