@@ -76,7 +76,7 @@ static void RequestVideoMode(int width, int height, bool fullScreen, bool wideSc
     if (g_pSettings) g_pSettings->SetVideoMode(width, height, fullScreen, wideScreen);
 }
 
-static void ShutDown(bool engineStarted) {
+static void ShutDown() {
     Step("clear callbacks");
     g_GfxVideoModeRequest = nullptr;
     g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, nullptr);
@@ -136,7 +136,6 @@ static void ShutDown(bool engineStarted) {
     g_pDataPack = nullptr;
     delete g_pGuiFlags;
     g_pGuiFlags = nullptr;
-    (void)engineStarted;
     Step("engine shutdown");
     g_pPyx->System_Shutdown();
     g_pPyx->Release();
@@ -234,7 +233,7 @@ int RunGame(const SpineOptions& options) {
         g_pPyx->System_Start();
     }
 
-    ShutDown(true);
+    ShutDown();
     s_trace = nullptr;
     return 0;
 }
