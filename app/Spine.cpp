@@ -76,60 +76,33 @@ static void RequestVideoMode(int width, int height, bool fullScreen, bool wideSc
     if (g_pSettings) g_pSettings->SetVideoMode(width, height, fullScreen, wideScreen);
 }
 
+// Deletes one global service object (when it exists) and clears its pointer.
+template <class T>
+static void Destroy(T*& object, const char* step) {
+    if (!object) return;
+    Step(step);
+    delete object;
+    object = nullptr;
+}
+
 static void ShutDown() {
     Step("clear callbacks");
     g_GfxVideoModeRequest = nullptr;
     g_pPyx->System_SetStateFunc(PYX_FRAMEFUNC, nullptr);
     g_pPyx->System_SetStateFunc(PYX_RENDERFUNC, nullptr);
     g_pPyx->System_SetStateFunc(PYX_GFXRESTOREFUNC, nullptr);
-    if (g_pWidgetManager) {
-        Step("destroy widget manager");
-        g_pWidgetManager->CloseAll();
-        delete g_pWidgetManager;
-        g_pWidgetManager = nullptr;
-    }
-    if (g_pCursor) {
-        Step("destroy cursor");
-        delete g_pCursor;
-        g_pCursor = nullptr;
-    }
-    if (g_pProfiles) {
-        Step("destroy profiles");
-        if (g_pProfiles->GetProfileCount() > 0) g_pProfiles->Save();
-        delete g_pProfiles;
-        g_pProfiles = nullptr;
-    }
-    if (g_pSoundManager) {
-        Step("destroy sound manager");
-        delete g_pSoundManager;   // stops the music thread
-        g_pSoundManager = nullptr;
-    }
-    if (g_pApp) {
-        Step("destroy app");
-        if (g_pUpdater) g_pUpdater->Remove(g_pApp->VolumeSetter());
-        delete g_pApp;
-        g_pApp = nullptr;
-    }
-    if (g_pRenderList) {
-        Step("destroy render list");
-        delete g_pRenderList;
-        g_pRenderList = nullptr;
-    }
-    if (g_pUpdater) {
-        Step("destroy updater");
-        delete g_pUpdater;
-        g_pUpdater = nullptr;
-    }
-    if (g_pResourceManager) {
-        Step("destroy resource cache");
-        delete g_pResourceManager;
-        g_pResourceManager = nullptr;
-    }
-    if (g_pSettings) {
-        Step("destroy settings");
-        delete g_pSettings;
-        g_pSettings = nullptr;
-    }
+    if (g_pWidgetManager) g_pWidgetManager->CloseAll();
+    Destroy(g_pWidgetManager, "destroy widget manager");
+    Destroy(g_pCursor, "destroy cursor");
+    if (g_pProfiles && g_pProfiles->GetProfileCount() > 0) g_pProfiles->Save();
+    Destroy(g_pProfiles, "destroy profiles");
+    Destroy(g_pSoundManager, "destroy sound manager");   // stops the music thread
+    if (g_pApp && g_pUpdater) g_pUpdater->Remove(g_pApp->VolumeSetter());
+    Destroy(g_pApp, "destroy app");
+    Destroy(g_pRenderList, "destroy render list");
+    Destroy(g_pUpdater, "destroy updater");
+    Destroy(g_pResourceManager, "destroy resource cache");
+    Destroy(g_pSettings, "destroy settings");
     // The data pack and the GUI flags live until the process ends in the game; a test run of
     // the spine frees them here so the next run starts clean.
     delete g_pDataPack;
