@@ -345,38 +345,35 @@ void SetPictureHitRect(CPicturesSet::Element& e, const CSprite* picture, int tx1
     }
 }
 
+// A new element at (x, y) showing `resource`.
+CPicturesSet::Element& PlacedElement(CPicturesSet& set, int type, int id, int z, double x, double y, void* resource) {
+    CPicturesSet::Element& e = NewElement(set, type, id, z);
+    e.x = x;
+    e.y = y;
+    e.resource = resource;
+    return e;
+}
+
 }  // namespace
 
 int CPicturesSet::AddTexture(CSprite* picture, int id, double x, double y, int z) {
-    Element& e = NewElement(*this, ELEMENT_TEXTURE, id, z);
-    e.x = x;
-    e.y = y;
-    e.resource = picture;
+    Element& e = PlacedElement(*this, ELEMENT_TEXTURE, id, z, x, y, picture);
     return e.id;
 }
 
 int CPicturesSet::AddScene(CSceneAnim* scene, int id, double x, double y, int z) {
-    Element& e = NewElement(*this, ELEMENT_SCN, id, z);
-    e.x = x;
-    e.y = y;
-    e.resource = scene;
+    Element& e = PlacedElement(*this, ELEMENT_SCN, id, z, x, y, scene);
     return e.id;
 }
 
 int CPicturesSet::AddPs(CParticleSystem* ps, int id, double x, double y, int z) {
-    Element& e = NewElement(*this, ELEMENT_PS, id, z);
-    e.x = x;
-    e.y = y;
-    e.resource = ps;
+    Element& e = PlacedElement(*this, ELEMENT_PS, id, z, x, y, ps);
     e.ownsResource = 1;
     return e.id;
 }
 
 int CPicturesSet::AddPsb(CBeamSystem* psb, int id, double x, double y, int z) {
-    Element& e = NewElement(*this, ELEMENT_PSB, id, z);
-    e.x = x;
-    e.y = y;
-    e.resource = psb;
+    Element& e = PlacedElement(*this, ELEMENT_PSB, id, z, x, y, psb);
     e.ownsResource = 1;
     return e.id;
 }
@@ -416,10 +413,7 @@ int CPicturesSet::AddMask(double alpha, int id, int z) {
 int CPicturesSet::AddButton(double x, double y, CSprite* picture, int id, CSprite* glow,
                             CSprite* title, double titleX, double titleY, CSprite* inactive, int tx1,
                             int ty1, int tx2, int ty2, int z) {
-    Element& e = NewElement(*this, ELEMENT_BUTTON, id, z);
-    e.x = x;
-    e.y = y;
-    e.resource = picture;
+    Element& e = PlacedElement(*this, ELEMENT_BUTTON, id, z, x, y, picture);
     e.picture2 = inactive;
     e.picture3 = glow;
     e.picture4 = title;
@@ -452,10 +446,7 @@ int CPicturesSet::AddTouch(int id, int x1, int y1, int x2, int y2) {
 
 int CPicturesSet::AddCheckbox(double x, double y, CSprite* picture, int id, CSprite* unchecked,
                               int tx1, int ty1, int tx2, int ty2, int z) {
-    Element& e = NewElement(*this, ELEMENT_CHECKBOX, id, z);
-    e.x = x;
-    e.y = y;
-    e.resource = picture;
+    Element& e = PlacedElement(*this, ELEMENT_CHECKBOX, id, z, x, y, picture);
     e.picture2 = unchecked;
     e.checked = 1;
     SetPictureHitRect(e, picture, tx1, ty1, tx2, ty2);
@@ -465,10 +456,7 @@ int CPicturesSet::AddCheckbox(double x, double y, CSprite* picture, int id, CSpr
 
 int CPicturesSet::AddSlider(double x, double y, CSprite* bar, double knobOffsetX, double knobOffsetY,
                             CSprite* knob, int sideMargin, int id, int z) {
-    Element& e = NewElement(*this, ELEMENT_SLIDER, id, z);
-    e.x = x;
-    e.y = y;
-    e.resource = bar;
+    Element& e = PlacedElement(*this, ELEMENT_SLIDER, id, z, x, y, bar);
     e.picture4 = knob;
     e.x2 = knobOffsetX;
     e.y2 = knobOffsetY;
@@ -485,10 +473,7 @@ int CPicturesSet::AddSlider(double x, double y, CSprite* bar, double knobOffsetX
 }
 
 int CPicturesSet::AddSequence(Sequence* sequence, int id, double x, double y, int z) {
-    Element& e = NewElement(*this, ELEMENT_SEQUENCE, id, z);
-    e.x = x;
-    e.y = y;
-    e.resource = sequence;
+    Element& e = PlacedElement(*this, ELEMENT_SEQUENCE, id, z, x, y, sequence);
     return e.id;
 }
 
