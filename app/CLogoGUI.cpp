@@ -8,6 +8,7 @@
 #include "framework/gui/CWidgetManager.h"
 #include "framework/resources/CResourceManager.h"
 #include "framework/scene/CSprite.h"
+#include "framework/scene/QuadBuilder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,8 +136,6 @@ void CLogoWidget::DrawPicture(double l, double t, double r, double b, uint32_t c
     if (!g_pPyx) return;
     const uint32_t a = (uint32_t)(opacity * 255.0 + 0.5) & 0xFF;
     const uint32_t col = (a << 24) | (colour & 0xFFFFFF);
-    const float xs[4] = {(float)l, (float)r, (float)r, (float)l};
-    const float ys[4] = {(float)t, (float)t, (float)b, (float)b};
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (sprite) {
         u0 = sprite->tu0;
@@ -144,19 +143,7 @@ void CLogoWidget::DrawPicture(double l, double t, double r, double b, uint32_t c
         u1 = sprite->tu1;
         v1 = sprite->tv1;
     }
-    const float us[4] = {u0, u1, u1, u0};
-    const float vs[4] = {v0, v0, v1, v1};
-    pyxQuad q;
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = xs[i];
-        q.v[i].y = ys[i];
-        q.v[i].z = 0.0f;
-        q.v[i].col = col;
-        q.v[i].tx = us[i];
-        q.v[i].ty = vs[i];
-    }
-    q.tex = sprite ? sprite->texture : 0;
-    q.blend = PYX_BLEND_DEFAULT;
+    pyxQuad q = MakeRectQuad(l, t, r, b, sprite ? sprite->texture : 0, u0, v0, u1, v1, col, PYX_BLEND_DEFAULT);
     g_pPyx->Gfx_RenderQuad(&q);
 }
 

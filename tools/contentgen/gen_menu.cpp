@@ -11,19 +11,7 @@ namespace {
 using gen::Rgba;
 namespace pal = gen::pal;
 
-struct Canvas {
-    cairo_surface_t* s;
-    cairo_t* cr;
-    Canvas(int w, int h) : s(gen::NewSurface(w, h)), cr(cairo_create(s)) { cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD); }
-    ~Canvas() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
-    }
-    void Save(gen::GenContext& ctx, const char* name) {
-        cairo_surface_flush(s);
-        ctx.WritePng(name, s);
-    }
-};
+using gen::Canvas;
 
 void Shadow(cairo_t* cr, double x, double y, double w, double h, double r) {
     for (int i = 5; i >= 1; --i) {
@@ -43,9 +31,7 @@ void MenuBack(gen::GenContext& ctx) {
     cairo_pattern_add_color_stop_rgb(sky, 0, top.r, top.g, top.b);
     cairo_pattern_add_color_stop_rgb(sky, 0.6, mid.r, mid.g, mid.b);
     cairo_pattern_add_color_stop_rgb(sky, 1, low.r, low.g, low.b);
-    cairo_set_source(cr, sky);
-    cairo_fill(cr);
-    cairo_pattern_destroy(sky);
+    gen::FillPattern(cr, sky);
     gen::Rng rng(0x4D454E55);
     for (int i = 0; i < 110; ++i) {
         const double x = rng.Uniform(0, 1024), y = rng.Uniform(0, 330), r = rng.Uniform(0.5, 1.6);
@@ -56,9 +42,7 @@ void MenuBack(gen::GenContext& ctx) {
     // The moon with a soft halo.
     cairo_arc(cr, 850, 120, 110, 0, 2 * M_PI);
     cairo_pattern_t* halo = gen::RadialGradient(850, 120, 110, gen::Hex(0xFFF3C0, 0.35), gen::Hex(0xFFF3C0, 0.0));
-    cairo_set_source(cr, halo);
-    cairo_fill(cr);
-    cairo_pattern_destroy(halo);
+    gen::FillPattern(cr, halo);
     cairo_arc(cr, 850, 120, 38, 0, 2 * M_PI);
     gen::FillVertical(cr, 82, 158, gen::Hex(0xFFFBEA), gen::Hex(0xF4E0A8));
     cairo_new_path(cr);
@@ -101,9 +85,7 @@ void MenuBack(gen::GenContext& ctx) {
                 if (wy + 24 > ground) continue;
                 cairo_rectangle(cr, wx - 16, wy - 10, 44, 46);
                 cairo_pattern_t* glow = gen::RadialGradient(wx + 6, wy + 12, 30, gen::Hex(0xF7D44A, 0.28), gen::Hex(0xF7D44A, 0));
-                cairo_set_source(cr, glow);
-                cairo_fill(cr);
-                cairo_pattern_destroy(glow);
+                gen::FillPattern(cr, glow);
                 gen::RoundedRect(cr, wx, wy, 13, 22, 3);
                 gen::FillVertical(cr, wy, wy + 22, gen::Hex(0xFFF3C0), pal::Gold);
                 cairo_new_path(cr);
@@ -130,9 +112,7 @@ void GoldWord(cairo_t* cr, const char* text, double cx, double baseline, double 
     gen::SetColor(cr, pal::Ink);
     cairo_stroke_preserve(cr);
     cairo_pattern_t* p = gen::LinearGradient(0, baseline - size * 0.75, 0, baseline, gen::Hex(0xFFF3C0), pal::GoldDark);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    gen::FillPattern(cr, p);
     cairo_restore(cr);
 }
 
@@ -258,9 +238,7 @@ void Controls(gen::GenContext& ctx) {
         if (on) {
             cairo_arc(c.cr, 20, 20, 8, 0, 2 * M_PI);
             cairo_pattern_t* p = gen::RadialGradient(17, 17, 10, gen::Lighter(pal::Teal, 0.5), pal::TealDark);
-            cairo_set_source(c.cr, p);
-            cairo_fill(c.cr);
-            cairo_pattern_destroy(p);
+            gen::FillPattern(c.cr, p);
         }
         c.Save(ctx, on ? "graph\\menu\\radio_on.png" : "graph\\menu\\radio_off.png");
     }

@@ -10,28 +10,12 @@ namespace {
 
 namespace pal = gen::pal;
 
-struct Canvas {
-    cairo_surface_t* s;
-    cairo_t* cr;
-    Canvas(int w, int h) : s(gen::NewSurface(w, h)), cr(cairo_create(s)) {
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    }
-    ~Canvas() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
-    }
-    void Save(gen::GenContext& ctx, const char* name) {
-        cairo_surface_flush(s);
-        ctx.WritePng(name, s);
-    }
-};
+using gen::Canvas;
 
 void SoftShadow(cairo_t* cr, double cx, double cy, double r) {
     cairo_pattern_t* p = gen::RadialGradient(cx, cy, r, gen::Hex(0x1E1B2E, 0.45), gen::Hex(0x1E1B2E, 0.0));
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    gen::FillPattern(cr, p);
 }
 
 void Backdrop(gen::GenContext& ctx) {
@@ -50,9 +34,7 @@ void Backdrop(gen::GenContext& ctx) {
     // A low moon with a halo.
     cairo_pattern_t* halo = gen::RadialGradient(840, 150, 150, gen::Hex(0xFFF8E8, 0.25), gen::Hex(0xFFF8E8, 0.0));
     cairo_arc(cr, 840, 150, 150, 0, 2 * M_PI);
-    cairo_set_source(cr, halo);
-    cairo_fill(cr);
-    cairo_pattern_destroy(halo);
+    gen::FillPattern(cr, halo);
     cairo_arc(cr, 840, 150, 46, 0, 2 * M_PI);
     gen::FillVertical(cr, 104, 196, pal::Cream, pal::Parchment);
     cairo_new_path(cr);
@@ -99,9 +81,7 @@ void Lantern(gen::GenContext& ctx) {
     cairo_t* cr = c.cr;
     cairo_pattern_t* glow = gen::RadialGradient(28, 48, 28, gen::Hex(0xF2B63D, 0.55), gen::Hex(0xF2B63D, 0.0));
     cairo_arc(cr, 28, 48, 28, 0, 2 * M_PI);
-    cairo_set_source(cr, glow);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glow);
+    gen::FillPattern(cr, glow);
     // Hook and cap.
     cairo_arc(cr, 28, 8, 5, 0, 2 * M_PI);
     gen::SetColor(cr, pal::Ink);

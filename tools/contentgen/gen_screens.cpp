@@ -9,19 +9,7 @@ namespace {
 using gen::Rgba;
 namespace pal = gen::pal;
 
-struct Canvas {
-    cairo_surface_t* s;
-    cairo_t* cr;
-    Canvas(int w, int h) : s(gen::NewSurface(w, h)), cr(cairo_create(s)) {}
-    ~Canvas() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
-    }
-    void Save(gen::GenContext& ctx, const char* name) {
-        cairo_surface_flush(s);
-        ctx.WritePng(name, s);
-    }
-};
+using gen::Canvas;
 
 void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double r) {
     for (int i = 6; i >= 1; --i) {
@@ -53,9 +41,7 @@ void ParchmentPanel(cairo_t* cr, double x, double y, double w, double h, double 
 void NightGround(cairo_t* cr, int w, int h) {
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_pattern_t* p = gen::RadialGradient(w / 2.0, h * 0.4, w * 0.7, gen::Lighter(pal::Night, 0.1), gen::Darker(pal::Night, 0.75));
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    gen::FillPattern(cr, p);
 }
 
 void Stars(cairo_t* cr, uint64_t seed, int count, double maxY) {
@@ -131,9 +117,7 @@ void RoundButton(gen::GenContext& ctx, const char* name, Symbol s, bool glow) {
     if (glow) {
         cairo_arc(c.cr, cx, cy, r + 8, 0, 2 * M_PI);
         cairo_pattern_t* halo = gen::RadialGradient(cx, cy, r + 8, gen::Hex(0xF2B63D, 0.7), gen::Hex(0xF2B63D, 0.0));
-        cairo_set_source(c.cr, halo);
-        cairo_fill(c.cr);
-        cairo_pattern_destroy(halo);
+        gen::FillPattern(c.cr, halo);
     }
     cairo_arc(c.cr, cx + 1, cy + 3, r, 0, 2 * M_PI);
     gen::SetColor(c.cr, gen::Hex(0x000000, 0.3));
@@ -187,9 +171,7 @@ void Help(gen::GenContext& ctx) {
         gen::RoundedRect(c.cr, 2, 2, 516, 36, 16);
         cairo_pattern_t* p = gen::LinearGradient(0, 0, 520, 0, gen::Hex(0xF2B63D, 0.0), gen::Hex(0xF2B63D, 0.45));
         cairo_pattern_add_color_stop_rgba(p, 1.0, 0.95, 0.71, 0.24, 0.0);
-        cairo_set_source(c.cr, p);
-        cairo_fill(c.cr);
-        cairo_pattern_destroy(p);
+        gen::FillPattern(c.cr, p);
         c.Save(ctx, "helps\\help_link_glow.png");
     }
     {
@@ -262,9 +244,7 @@ void Story(gen::GenContext& ctx) {
     cairo_stroke(c.cr);
     cairo_arc(c.cr, cx, cy, 50, 0, 2 * M_PI);
     cairo_pattern_t* glow = gen::RadialGradient(cx, cy, 50, gen::Hex(0xFFE9A0, 0.8), gen::Hex(0xF2B63D, 0.0));
-    cairo_set_source(c.cr, glow);
-    cairo_fill(c.cr);
-    cairo_pattern_destroy(glow);
+    gen::FillPattern(c.cr, glow);
     gen::RoundedRect(c.cr, cx - 20, cy - 28, 40, 56, 9);
     gen::FillVertical(c.cr, cy - 28, cy + 28, gen::Hex(0xFFF3C0), pal::Gold);
     gen::SetColor(c.cr, pal::WoodDark);
