@@ -11,6 +11,10 @@ shift || true
 case "$seconds" in
   ''|*[!0-9]*) echo "usage: $0 [seconds] [name ...]" >&2; exit 2 ;;
 esac
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz.sh: needs clang (apt-get install clang libclang-rt-14-dev)" >&2
+  exit 2
+fi
 build="${BM_FUZZ_BUILD:-$here/build-fuzz}"
 jobs="${BM_FUZZ_JOBS:-4}"
 
