@@ -65,6 +65,10 @@ CCityView* CreateCity();
 // Installs the creator of a kind (null: not available). Tests put their own in.
 void SetActivityCreator(int kind, ActivityCreator creator);
 void SetCityCreator(CityCreator creator);
+// The game's own creators, installed once by the unit above app/ (game/GameCreators.*): they
+// become the current ones and what ResetActivityCreators goes back to.
+void SetGameActivityCreator(int kind, ActivityCreator creator);
+void SetGameCityCreator(CityCreator creator);
 // Back to the game's own creators.
 void ResetActivityCreators();
 

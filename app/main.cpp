@@ -1,4 +1,8 @@
 // Brightmoor: the program entry. The command line and the environment are not read.
 #include "app/Spine.h"
+#include "game/GameCreators.h"
 
-int main() { return RunGame(); }
+int main() {
+    InstallGameCreators();
+    return RunGame();
+}
