@@ -51,6 +51,13 @@ public:
     virtual void Update(double dt) {}
     virtual bool IsMorphing() const { return false; }
     virtual void StartMorph(int element) {}
+    // What the match-3 board asks of the city.
+    // The number (1-based) of the element the level completes; 0 = none.
+    virtual int FindElementForLevel(int level) const { return 0; }
+    // How many match-3 levels are left until the next element is built.
+    virtual int CountLevelsToNextElement() const { return 0; }
+    // The next element's title; null when there is none.
+    virtual const char* GetNextElementTitle() const { return nullptr; }
 };
 
 typedef CActivity* (*ActivityCreator)(int kind);
