@@ -5,6 +5,7 @@
 #include "framework/gui/CWidgetMainWnd.h"
 #include "framework/gui/CWidgetManager.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/sound/CSoundManager.h"
 
@@ -64,8 +65,7 @@ void CLoadingScreenWidget::SetList(const char* text) {
     total = 1;
     progress = 0;
     if (text) {
-        document->Parse(text, nullptr, TIXML_ENCODING_LEGACY);
-        if (document->Error()) document->Clear();
+        if (!ParseXmlText(*document, text, kList)) document->Clear();
     }
     current = document->FirstChildElement();
     if (const TiXmlElement* t = document->FirstChildElement("total")) total = UnitsOf(t);

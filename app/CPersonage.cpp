@@ -3,6 +3,7 @@
 #include "app/CProfiles.h"
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/scene/CPicturesSet.h"
 
 #include <tinyxml.h>
@@ -41,15 +42,9 @@ void CPersonage::Init(CMessage* storyOwner, const char* name) {
 
     count = 0;
     current = 0;
-    char* text = CResourceManager::LoadTextResource(kStories);
-    if (!text || !name) {
-        free(text);
-        return;
-    }
+    if (!name) return;
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
-    free(text);
-    if (doc.Error()) return;
+    if (!LoadXmlFile(kStories, doc)) return;
 
     CFont* font = g_pResourceManager ? g_pResourceManager->FindFont(kFont) : nullptr;
     const bool outro = std::strcmp(name, kOutro) == 0;

@@ -3,6 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 
 #include <tinyxml.h>
 
@@ -132,44 +133,6 @@ void AppendDouble(std::string& out, const char* name, double v) {
     out += '"';
 }
 
-// The parser descends once per nested element: a file of deeply nested elements would run it
-// out of stack. Our files nest two deep; anything past the limit is not one of them. Counts
-// generously (only opening tags that are not self-closing), so a real file never trips it.
-bool NestingWithin(const char* s, int limit) {
-    int depth = 0;
-    while (*s) {
-        if (*s != '<') {
-            ++s;
-            continue;
-        }
-        const char* skipTo = nullptr;
-        if (strncmp(s, "<!--", 4) == 0) skipTo = strstr(s + 4, "-->");
-        else if (strncmp(s, "<![CDATA[", 9) == 0) skipTo = strstr(s + 9, "]]>");
-        else if (s[1] == '?' || s[1] == '!' || s[1] == '/') skipTo = strchr(s + 1, '>');
-        if (skipTo || s[1] == '?' || s[1] == '!' || s[1] == '/') {
-            if (!skipTo) return true;   // unterminated: the parser stops there
-            if (s[1] == '/' && depth > 0) --depth;
-            s = skipTo + 1;
-            continue;
-        }
-        const char* p = s + 1;
-        char quote = 0;
-        while (*p && (quote || *p != '>')) {
-            if (quote) {
-                if (*p == quote) quote = 0;
-            } else if (*p == '"' || *p == '\'') {
-                quote = *p;
-            }
-            ++p;
-        }
-        if (!*p) return true;
-        if (p[-1] != '/' && ++depth > limit) return false;
-        s = p + 1;
-    }
-    return true;
-}
-
-const int kMaxNesting = 100;
 
 // The whole file; false with errno set when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* out) {
@@ -277,10 +240,8 @@ bool CProfiles::LoadLevelTable() {
 }
 
 bool CProfiles::LoadLevelTableFromText(const char* text) {
-    if (!text || !NestingWithin(text, kMaxNesting)) return false;
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
-    if (doc.Error() || !doc.FirstChildElement()) return false;
+    if (!ParseXmlText(doc, text, kLevelsFile) || !doc.FirstChildElement()) return false;
 
     for (LevelEntry& e : m_levels) e = LevelEntry();
     int count = 0;
@@ -350,12 +311,10 @@ bool CProfiles::ReadProfiles(const char* data, size_t size) {
     // save, so such a file is not a readable one.
     if (text.find('\0') != std::string::npos) return false;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    if (!NestingWithin(text.c_str(), kMaxNesting)) return false;
 
     // Names are 8-bit text: bytes above 127 are characters of their own, not UTF-8 sequences.
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    if (doc.Error()) return false;
+    if (!ParseXmlText(doc, text.c_str(), kProfilesFile)) return false;
 
     int32_t active = 0;
     std::set<std::string> taken;              // names read so far

@@ -2,6 +2,7 @@
 
 #include "framework/effects/CPsParam.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/Globals.h"
 
 #include <tinyxml.h>
@@ -69,16 +70,15 @@ bool CBpsParam::Load(const char* file) {
     std::string key = Key(file);
     if (FailedBpsNames().count(key)) return false;
     char* text = CResourceManager::LoadTextResource(file);
-    bool ok = text && LoadFromText(text);
+    bool ok = text && LoadFromText(text, file);
     std::free(text);
     if (!ok) FailedBpsNames().insert(key);
     return ok;
 }
 
-bool CBpsParam::LoadFromText(const char* text) {
+bool CBpsParam::LoadFromText(const char* text, const char* name) {
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
-    if (doc.Error()) return false;
+    if (!ParseXmlText(doc, text, name ? name : "beam description")) return false;
     const TiXmlElement* ps = FindPs(doc);
     if (!ps) return false;
     ReadFloat(ps, "Tx", &Tx);

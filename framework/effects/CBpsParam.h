@@ -27,7 +27,7 @@ public:
 
     // Reads a "*.psb" file; false (silently) when it cannot be read, is malformed or lacks its picture.
     bool Load(const char* file);
-    bool LoadFromText(const char* text);
+    bool LoadFromText(const char* text, const char* name = nullptr);   // name: for messages
     // Lets names that failed to load be read again (tests, cache clears).
     static void ForgetFailures();
 };

@@ -2,6 +2,7 @@
 
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/scene/CSprite.h"
 #include "framework/scene/QuadBuilder.h"
 
@@ -63,19 +64,18 @@ bool CLightningFXParams::Load(const char* file)
     char* text = CResourceManager::LoadTextResource(file);
     if (!text)
         return false;
-    bool ok = LoadFromText(text);
+    bool ok = LoadFromText(text, file);
     free(text);
     return ok;
 }
 
-bool CLightningFXParams::LoadFromText(const char* text)
+bool CLightningFXParams::LoadFromText(const char* text, const char* name)
 {
     valid = false;
     if (!text)
         return false;
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
-    if (doc.Error())
+    if (!ParseXmlText(doc, text, name ? name : "lightning description"))
         return false;
     for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() == "lightningFX")

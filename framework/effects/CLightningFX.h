@@ -75,7 +75,7 @@ public:
     bool valid = false;
 
     bool Load(const char* file);
-    bool LoadFromText(const char* text);
+    bool LoadFromText(const char* text, const char* name = nullptr);   // name: for messages
     bool ReadAttributes(const TiXmlElement* element);
 };
 

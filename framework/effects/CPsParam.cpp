@@ -2,6 +2,7 @@
 
 #include "engine/platform/Platform.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/Globals.h"
 
 #include <tinyxml.h>
@@ -172,11 +173,7 @@ bool CPsParam::Load(const char* file) {
 
 bool CPsParam::LoadFromText(const char* text, const char* name) {
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
-    if (doc.Error()) {
-        std::fprintf(stderr, "particle description %s: %s\n", name ? name : "", doc.ErrorDesc());
-        return false;
-    }
+    if (!ParseXmlText(doc, text, name ? name : "particle description")) return false;
     const TiXmlElement* ps = FindPs(doc);
     if (!ps) {
         std::fprintf(stderr, "particle description %s: no \"ps\" element\n", name ? name : "");
@@ -209,15 +206,14 @@ bool CCpsParam::Load(const char* file) {
     if (!file) return false;
     char* text = CResourceManager::LoadTextResource(file);
     if (!text) return false;
-    bool ok = LoadFromText(text);
+    bool ok = LoadFromText(text, file);
     std::free(text);
     return ok;
 }
 
-bool CCpsParam::LoadFromText(const char* text) {
+bool CCpsParam::LoadFromText(const char* text, const char* name) {
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
-    if (doc.Error()) return false;
+    if (!ParseXmlText(doc, text, name ? name : "particle description")) return false;
     const TiXmlElement* ps = FindPs(doc);
     if (!ps) return false;
     if (!ReadInt(ps, "nEmission", &nEmission)) return false;

@@ -51,7 +51,7 @@ public:
 
     // Reads a "cps" description (no picture); false when unreadable or an attribute is missing.
     bool Load(const char* file);
-    bool LoadFromText(const char* text);
+    bool LoadFromText(const char* text, const char* name = nullptr);   // name: for messages
 };
 
 // Helpers shared by the effect-description readers.

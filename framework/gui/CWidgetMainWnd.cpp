@@ -6,6 +6,7 @@
 #include "framework/gui/CWidgetFactory.h"
 #include "framework/gui/CWidgetManager.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,18 +101,8 @@ bool CWidgetMainWnd::LoadFromFile(const char* file) {
     sink = nullptr;
     if (!file) return false;
 
-    char* text = CResourceManager::LoadTextResource(file);
-    if (!text) {
-        fprintf(stderr, "widgets: cannot read window file %s\n", file);
-        return false;
-    }
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // the game's text is Windows-1252
-    free(text);
-    if (doc.Error()) {
-        fprintf(stderr, "widgets: %s: %s\n", file, doc.ErrorDesc());
-        return false;
-    }
+    if (!LoadXmlFile(file, doc)) return false;
     const TiXmlElement* window = doc.FirstChildElement("window");
     if (!window || !ReadWindowElement(window)) {
         fprintf(stderr, "widgets: %s: missing or incomplete window element\n", file);

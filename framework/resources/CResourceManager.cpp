@@ -1,4 +1,5 @@
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 
 #include "framework/Globals.h"
 #include "framework/effects/CBpsParam.h"
@@ -64,15 +65,6 @@ T* LoadNamed(std::list<CResourceManager::NamedEntry<T>*>& list, const char* file
     return AddNamed(list, file, p);
 }
 
-// Parses a whole text file read through the cache; false when missing or malformed.
-bool ParseTextFile(const char* file, TiXmlDocument* doc) {
-    char* text = CResourceManager::LoadTextResource(file);
-    if (!text) return false;
-    doc->Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // 8-bit Windows-1252 text, never UTF-8
-    free(text);
-    return !doc->Error();
-}
-
 }  // namespace
 
 CResourceManager::CResourceManager() {}
@@ -83,13 +75,19 @@ CResourceManager::~CResourceManager() { Clear(); }
 
 CSprite* CResourceManager::GetSprite(const char* file, bool mipmap) {
     if (!file) return nullptr;
-    if (SpriteEntry* e = FindNoCase(m_sprites, file)) return e->sprite;
+    if (SpriteEntry* e = FindNoCase(m_sprites, file)) {
+        ++e->refs;
+        return e->sprite;
+    }
     return LoadSprite(file, mipmap);
 }
 
 CScene2D* CResourceManager::GetScene(const char* file) {
     if (!file) return nullptr;
-    if (auto* e = FindNoCase(m_scenes, file)) return e->payload;
+    if (auto* e = FindNoCase(m_scenes, file)) {
+        ++e->refs;
+        return e->payload;
+    }
     return LoadScene(file);
 }
 
@@ -186,7 +184,7 @@ char* CResourceManager::LoadTextResource(const char* file) {
 bool CResourceManager::LoadTexPack(const char* file) {
     if (!g_pPyx || !file) return false;
     TiXmlDocument doc;
-    if (!ParseTextFile(file, &doc)) return false;
+    if (!LoadXmlFile(file, doc)) return false;
     TiXmlElement* pack = doc.FirstChildElement("texpack");
     if (!pack) return false;
     const char* atlasFile = pack->Attribute("file");
@@ -194,7 +192,7 @@ bool CResourceManager::LoadTexPack(const char* file) {
     pyxTexture tex = g_pPyx->Texture_Load(atlasFile, 0, false);
     if (!tex) return false;
 
-    // The atlas entry owns the texture; the sub-rectangles only share it.
+    // The atlas entry owns the texture; the sub-rectangles share it and each holds the atlas.
     SpriteEntry* atlas = new SpriteEntry;
     atlas->atlas = 1;
     atlas->name = atlasFile;
@@ -231,6 +229,8 @@ bool CResourceManager::LoadTexPack(const char* file) {
         e->sharedTexture = 1;
         e->name = name;
         e->sprite = s;
+        e->atlasEntry = atlas;
+        ++atlas->refs;
         m_sprites.push_back(e);
     }
     return ok;
@@ -240,17 +240,37 @@ bool CResourceManager::LoadTexPack(const char* file) {
 
 void CResourceManager::ReleaseSprite(CSprite* sprite) {
     if (!sprite) return;
-    for (auto it = m_sprites.begin(); it != m_sprites.end(); ++it) {
-        SpriteEntry* e = *it;
+    for (SpriteEntry* e : m_sprites) {
         if (e->sprite != sprite) continue;
-        // A pack sub-rectangle shares the atlas texture: freeing it would blank every other
-        // sprite of the pack.
-        if (!e->sharedTexture && g_pPyx && sprite->texture) g_pPyx->Texture_Free(sprite->texture);
-        m_sprites.erase(it);
-        delete e->sprite;
-        delete e;
+        DropSpriteHold(e);
         return;
     }
+}
+
+void CResourceManager::DropSpriteHold(SpriteEntry* e) {
+    if (--e->refs > 0) return;
+    m_sprites.remove(e);
+    // A pack sub-rectangle shares the atlas texture: it gives back its hold on the atlas
+    // instead of freeing the texture under the pack's other pictures.
+    if (e->sharedTexture) {
+        if (e->atlasEntry) DropSpriteHold(e->atlasEntry);
+    } else if (g_pPyx && e->sprite->texture) {
+        g_pPyx->Texture_Free(e->sprite->texture);
+    }
+    delete e->sprite;
+    delete e;
+}
+
+int CResourceManager::SpriteHolds(const CSprite* sprite) const {
+    for (const SpriteEntry* e : m_sprites)
+        if (e->sprite == sprite) return e->refs;
+    return 0;
+}
+
+int CResourceManager::SceneHolds(const CScene2D* scene) const {
+    for (const auto* e : m_scenes)
+        if (e->payload == scene) return e->refs;
+    return 0;
 }
 
 void CResourceManager::ReleaseScene(CScene2D* scene) {
@@ -258,6 +278,7 @@ void CResourceManager::ReleaseScene(CScene2D* scene) {
     for (auto it = m_scenes.begin(); it != m_scenes.end(); ++it) {
         NamedEntry<CScene2D>* e = *it;
         if (e->payload != scene) continue;
+        if (--e->refs > 0) return;
         m_scenes.erase(it);
         scene->ReleaseTextures();
         delete scene;
@@ -344,7 +365,7 @@ bool CResourceManager::LoadFonts() {
     double kx = 1.0, ky = 1.0;
     GetScreenScale(&kx, &ky);
     TiXmlDocument doc;
-    if (!ParseTextFile("fonts\\fonts.xml", &doc)) return false;
+    if (!LoadXmlFile("fonts\\fonts.xml", doc)) return false;
     for (TiXmlElement* el = doc.FirstChildElement(); el; el = el->NextSiblingElement()) {
         if (el->ValueStr() != "font") continue;
         const char* name = el->Attribute("name");

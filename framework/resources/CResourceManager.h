@@ -1,6 +1,12 @@
 // The game's resource cache: pictures, binary scenes, raw file bytes, bitmap fonts and the
 // particle and beam descriptions, each loaded on first request and kept until released or
 // the cache is destroyed. Names are compared ignoring ASCII case; fonts exactly.
+//
+// Pictures and scenes are counted: every GetSprite / GetScene is one hold and every
+// ReleaseSprite / ReleaseScene gives one back; the picture (its texture) or the scene goes
+// only when the last hold is given back. A texture pack holds its atlas and each of its
+// sub-pictures for as long as the cache lives, and every sub-picture holds the atlas, so
+// releasing the atlas picture never blanks the pack.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +26,7 @@ public:
     struct NamedEntry {
         std::string name;        // the file name as requested
         T* payload = nullptr;    // owned
+        int refs = 1;            // scenes: holders of the payload
     };
     struct RawData {
         void* data = nullptr;    // as Resource_Load returned it; freed with Resource_Free
@@ -32,6 +39,8 @@ public:
         std::string file;           // atlas entries: the pack file; else empty
         CSprite* sprite = nullptr;  // owned
         uint8_t mipmap = 0;
+        int refs = 1;               // holders: gets not yet released (a pack holds its own)
+        SpriteEntry* atlasEntry = nullptr;  // pack sub-rectangles: the atlas they hold
     };
     struct FontEntry {
         std::string name;           // from "fonts\fonts.xml", compared exactly
@@ -59,8 +68,12 @@ public:
     // is bad (nothing registered) or when a "texture" child lacks an attribute (others kept).
     bool LoadTexPack(const char* file);
 
+    // Give back one hold; the last one frees the picture (its texture) or the scene.
     void ReleaseSprite(CSprite* sprite);
     void ReleaseScene(CScene2D* scene);
+    // Holds outstanding on a cached picture or scene; 0 when it is not (or no longer) cached.
+    int SpriteHolds(const CSprite* sprite) const;
+    int SceneHolds(const CScene2D* scene) const;
 
     void ClearScenes();
     void ClearSoundData();
@@ -84,6 +97,9 @@ private:
     CPsParam* LoadPsParam(const char* file);
     CCpsParam* LoadCpsParam(const char* file);
     CBpsParam* LoadBpsParam(const char* file);
+    // One hold less on `e`; at none it leaves the list and its texture (or its hold on the
+    // atlas) goes with it.
+    void DropSpriteHold(SpriteEntry* e);
 
     std::list<NamedEntry<CScene2D>*> m_scenes;
     std::list<NamedEntry<RawData>*> m_rawData;

@@ -157,7 +157,9 @@ bool SceneInUse(const CScene2D* scene) {
 }
 }  // namespace
 
-// A picture another live element still shows stays cached; the last owner to go releases it.
+// Gives back the element's hold on a picture. Elements may share one hold (a picture handed to
+// two of them), so while another live element shows it the hold is kept; holders outside the
+// picture sets (widgets, the cursor, scenes, the board) have holds of their own in the cache.
 void CPicturesSet::ReleasePicture(CSprite* sprite) {
     if (!sprite || !g_pResourceManager || PictureInUse(sprite)) return;
     g_pResourceManager->ReleaseSprite(sprite);

@@ -6,6 +6,7 @@
 #include "framework/effects/CBeamSystem.h"
 #include "framework/effects/CParticleSystem.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/scene/BoardCells.h"
 #include "framework/scene/CFont.h"
 #include "framework/scene/CScene2D.h"
@@ -680,12 +681,8 @@ void LoadCustom(CPicturesSet& set, const TiXmlElement* el) {
 
 bool CPicturesSet::Load(const char* file) {
     if (!file) return false;
-    char* text = CResourceManager::LoadTextResource(file);
-    if (!text) return false;
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
-    std::free(text);
-    if (doc.Error() || !doc.FirstChildElement()) return false;
+    if (!LoadXmlFile(file, doc) || !doc.FirstChildElement()) return false;
 
     for (const TiXmlElement* list = doc.FirstChildElement(); list;
          list = list->NextSiblingElement()) {

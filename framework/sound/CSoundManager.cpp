@@ -3,6 +3,7 @@
 #include "engine/platform/Mixer.h"
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 
 #include <tinyxml.h>
 #include <vorbis/vorbisfile.h>
@@ -327,12 +328,8 @@ void CSoundManager::LoadSound(const char* file) {
 bool CSoundManager::LoadVolumes() {
     std::memset(m_volumes, 0, sizeof(m_volumes));
     m_volumeRows = 0;
-    char* text = CResourceManager::LoadTextResource("sound\\volumes.xml");
-    if (!text) return false;
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);   // the game's text is Windows-1252
-    std::free(text);
-    if (doc.Error() || !doc.FirstChildElement()) return false;
+    if (!LoadXmlFile("sound\\volumes.xml", doc) || !doc.FirstChildElement()) return false;
 
     for (TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() != "Sample") continue;

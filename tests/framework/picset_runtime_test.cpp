@@ -455,6 +455,7 @@ TEST(PicsetRuntime, SharedAutoRemovedPictureStaysCachedWhileInUse) {
     a.reset();
     b.reset();
     EXPECT_EQ(env.resources.GetSprite("graph\\shared.png"), shared);
+    env.resources.ReleaseSprite(shared);   // the check's own hold
     EXPECT_EQ(env.pyx->texturesFreed, 0);
 
     // With the last user gone, the next owner to go releases it.
@@ -501,4 +502,25 @@ TEST(PicsetRuntime, ByIdSettersReachEveryElementWithTheId) {
     }
     set.SetElementGlowSpeed(3, 0);
     EXPECT_EQ(set.GetElement(3)->glowSpeed, 0.0);
+}
+
+// An auto-removed element gives back only its own hold: a widget (or the cursor, a scene, the
+// board) that asked the cache for the same picture keeps drawing it.
+TEST(PicsetRuntime, AutoRemovedPictureStaysForHoldersOutsideThePictureSets) {
+    GuiEnv env;
+    env.AddPicture("graph\\shared.png", 64, 32);
+    CSprite* widgetsPicture = env.resources.GetSprite("graph\\shared.png");   // a widget's hold
+    ASSERT_NE(widgetsPicture, nullptr);
+    {
+        CPicturesSet set(nullptr, 0);
+        set.AddTexture(env.resources.GetSprite("graph\\shared.png"), 5, 0, 0, 0);
+        set.SetElementAutoRemove(5);
+        set.RemoveElement(5);
+    }
+    EXPECT_EQ(env.pyx->texturesFreed, 0);
+    widgetsPicture->Render(0, 0);
+    ASSERT_EQ(env.pyx->quads.size(), 1u);
+    EXPECT_EQ(env.pyx->textures.count(env.pyx->quads[0].tex), 1u);
+    env.resources.ReleaseSprite(widgetsPicture);
+    EXPECT_EQ(env.pyx->texturesFreed, 1);
 }

@@ -197,12 +197,20 @@ TEST_F(TexPackTest, TheAtlasIsFreedOnceWhateverIsReleased) {
         ASSERT_NE(b, nullptr);
         const pyxTexture atlasTex = a->texture;
 
-        // Giving back one sub-rectangle leaves the atlas to the others.
+        // Giving back one sub-rectangle leaves the atlas to the others; the pack keeps its own
+        // hold on the name, so the next user still finds it.
         cache.ReleaseSprite(a);
         EXPECT_EQ(pyx->texturesFreed, 0);
         EXPECT_EQ(pyx->textures.count(atlasTex), 1u);
         EXPECT_EQ(cache.GetSprite("b"), b);
-        EXPECT_EQ(cache.GetSprite("a"), nullptr);   // gone from the cache
+        EXPECT_EQ(cache.GetSprite("a"), a);
+        // Releasing more than was taken drops the pack's hold on "a": its hold on the atlas
+        // goes with it, and "b" still draws from a live texture.
+        cache.ReleaseSprite(a);
+        cache.ReleaseSprite(a);
+        EXPECT_EQ(cache.GetSprite("a"), nullptr);
+        EXPECT_EQ(pyx->textures.count(atlasTex), 1u);
+        EXPECT_EQ(b->texture, atlasTex);
     }
     EXPECT_EQ(pyx->texturesFreed, 1);   // destroying the cache frees the atlas exactly once
     EXPECT_TRUE(pyx->textures.empty());
@@ -234,6 +242,61 @@ TEST_F(CacheTest, ReleaseSprite) {
     EXPECT_EQ(pyx->texturesFreed, 3);
     EXPECT_TRUE(pyx->textures.empty());
     EXPECT_EQ(cache.GetSprite("zzz"), nullptr);   // the cache is usable after a clear
+}
+
+}  // namespace
+
+namespace {
+
+// Every get is a hold; the texture goes with the last release, exactly once, whatever the
+// order in which holders let go.
+TEST_F(CacheTest, APictureLivesUntilItsLastHolderLetsGo) {
+    struct Case {
+        const char* what;
+        int gets;        // holds taken (first one loads)
+        int releases;    // holds given back
+        bool freed;
+    } cases[] = {
+        {"one hold, given back", 1, 1, true},
+        {"three holds, two given back", 3, 2, false},
+        {"three holds, all given back", 3, 3, true},
+        {"given back more often than taken", 2, 4, true},
+    };
+    for (const Case& c : cases) {
+        ScopedFakePyx fresh;
+        fresh->textureSizes["graph\\p.png"] = {8, 8};
+        CResourceManager cache;
+        CSprite* p = nullptr;
+        for (int i = 0; i < c.gets; ++i) p = cache.GetSprite("graph\\p.png");
+        ASSERT_NE(p, nullptr) << c.what;
+        const pyxTexture tex = p->texture;
+        EXPECT_EQ(cache.SpriteHolds(p), c.gets) << c.what;
+        for (int i = 0; i < c.releases; ++i) cache.ReleaseSprite(p);   // no double free past the last
+        EXPECT_EQ(fresh->textures.count(tex) == 0, c.freed) << c.what;
+        EXPECT_EQ(fresh->texturesFreed, c.freed ? 1 : 0) << c.what;
+        if (!c.freed) {
+            EXPECT_EQ(cache.SpriteHolds(p), c.gets - c.releases) << c.what;
+        }
+    }
+}
+
+// Someone who asked for the atlas picture by its file name and gives it back does not free the
+// texture under the pack's sub-pictures.
+TEST_F(TexPackTest, ReleasingTheAtlasPictureKeepsTheSubPicturesDrawable) {
+    CResourceManager cache;
+    pyx->files["graph\\pack.xml"] = "<texpack file=\"graph\\atlas.png\"><texture name=\"a\" x=\"0\" y=\"0\" w=\"64\" h=\"32\"/></texpack>";
+    ASSERT_TRUE(cache.LoadTexPack("graph\\pack.xml"));
+    CSprite* atlas = cache.GetSprite("graph\\atlas.png");
+    ASSERT_NE(atlas, nullptr);
+    CSprite* a = cache.GetSprite("a");
+    ASSERT_NE(a, nullptr);
+    cache.ReleaseSprite(atlas);
+    cache.ReleaseSprite(atlas);   // even one more than taken: the sub-picture's hold remains
+    EXPECT_EQ(pyx->texturesFreed, 0);
+    EXPECT_EQ(pyx->textures.count(a->texture), 1u);
+    a->Render(10, 10);            // the fake fails the test on a draw with a freed texture
+    ASSERT_EQ(pyx->quads.size(), 1u);
+    EXPECT_EQ(pyx->quads[0].tex, a->texture);
 }
 
 }  // namespace

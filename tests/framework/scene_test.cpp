@@ -463,3 +463,39 @@ TEST(SceneAnim, RenderSkipsZeroAlphaAndPassesFlip)
     EXPECT_EQ(-1.0f, env.pyx->device.draws[0].view.m[0][0]);
     EXPECT_EQ(2.0f, env.pyx->device.draws[0].world.m[3][0]);
 }
+
+// Sibling scenes share their pictures through the cache: releasing one leaves the other drawing
+// from live textures (the fake fails the test on a draw with a freed one), and the pictures go
+// with the last scene. The same scene asked for twice lives until both holders let it go.
+TEST(SceneLoad, ReleasingASceneLeavesItsSiblingsPicturesAlive)
+{
+    SceneEnv env;
+    env.AddFile("one.scn", DefaultScene().bytes);
+    env.AddFile("two.scn", DefaultScene().bytes);
+    CScene2D* one = env.cache.GetScene("one.scn");
+    CScene2D* two = env.cache.GetScene("two.scn");
+    ASSERT_NE(nullptr, one);
+    ASSERT_NE(nullptr, two);
+    ASSERT_NE(one, two);
+    EXPECT_EQ(2u, env.pyx->textures.size());   // a.png and b.png, loaded once for both
+
+    env.cache.ReleaseScene(one);
+    EXPECT_EQ(0, env.pyx->texturesFreed);
+    env.pyx->device.draws.clear();
+    two->Render(0, 1.0, 0, 0, 0, false, 1.0);
+    ASSERT_EQ(2u, env.pyx->device.draws.size());
+    for (const auto& d : env.pyx->device.draws)
+        EXPECT_EQ(1u, env.pyx->textures.count(d.texture));
+
+    CScene2D* again = env.cache.GetScene("two.scn");
+    EXPECT_EQ(two, again);
+    EXPECT_EQ(2, env.cache.SceneHolds(two));
+    env.cache.ReleaseScene(two);
+    EXPECT_EQ(1, env.cache.SceneHolds(two));
+    EXPECT_EQ(0, env.pyx->texturesFreed);
+    two->Render(0, 1.0, 0, 0, 0, false, 1.0);
+
+    env.cache.ReleaseScene(again);
+    EXPECT_EQ(2, env.pyx->texturesFreed);
+    EXPECT_TRUE(env.pyx->textures.empty());
+}

@@ -4,10 +4,29 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+// Built into the test programs (they define BM_TEST_SOURCE_DIR) a misuse fails the running test;
+// built into the fuzz targets it aborts, which the fuzzer reports as a finding.
+#ifdef BM_TEST_SOURCE_DIR
+#include <gtest/gtest.h>
+#endif
+
+static void AbortOnFault(const std::string& what) {
+    fprintf(stderr, "FakePyx: %s\n", what.c_str());
+    abort();
+}
+#ifdef BM_TEST_SOURCE_DIR
+static void FailTest(const std::string& what) { ADD_FAILURE() << "FakePyx: " << what; }
+FakePyxFaultHandler g_fakePyxFault = FailTest;
+#else
+FakePyxFaultHandler g_fakePyxFault = AbortOnFault;
+#endif
+void FakePyxFault(const std::string& what) { (g_fakePyxFault ? g_fakePyxFault : AbortOnFault)(what); }
 
 pyxBuffer FakeDirectDevice::CreateVertexBuffer(const pyxVertex* v, int count) {
     if (failBuffers || count <= 0) return 0;
@@ -28,10 +47,12 @@ void FakeDirectDevice::ReleaseBuffer(pyxBuffer b) {
 void FakeDirectDevice::GetTransform(int which, pyxMatrix* out) { *out = which == PYX_TRANSFORM_VIEW ? view : world; }
 void FakeDirectDevice::SetTransform(int which, const pyxMatrix& m) { (which == PYX_TRANSFORM_VIEW ? view : world) = m; }
 void FakeDirectDevice::DrawIndexedTriangles(pyxBuffer v, int vc, pyxBuffer i, int tc) {
+    if (texture && freedTextures && freedTextures->count(texture))
+        FakePyxFault("mesh drawn with freed texture " + std::to_string(texture));
     draws.push_back({v, i, vc, tc, texture, alphaFactor, world, view});
 }
 
-FakePyx::FakePyx() {}
+FakePyx::FakePyx() { device.freedTextures = &freedTextures; }
 FakePyx::~FakePyx() {
     for (char* s : m_strings) delete[] s;
 }
@@ -173,7 +194,29 @@ pyxTexture FakePyx::Texture_Load(const char* filename, uint32_t size, bool) {
     return 0;
 }
 void FakePyx::Texture_Free(pyxTexture tex) {
-    if (textures.erase(tex)) ++texturesFreed;
+    if (textures.erase(tex)) {
+        ++texturesFreed;
+        freedTextures.insert(tex);
+    } else if (freedTextures.count(tex)) {
+        FakePyxFault("texture " + std::to_string(tex) + " freed twice");
+    }
+}
+void FakePyx::CheckDrawTexture(pyxTexture tex, const char* call) {
+    if (tex && freedTextures.count(tex))
+        FakePyxFault(std::string(call) + " with freed texture " + std::to_string(tex));
+}
+void FakePyx::Gfx_RenderTriangle(const pyxTriangle* t) {
+    CheckDrawTexture(t->tex, "Gfx_RenderTriangle");
+    triangles.push_back(*t);
+}
+void FakePyx::Gfx_RenderQuad(const pyxQuad* q) {
+    CheckDrawTexture(q->tex, "Gfx_RenderQuad");
+    quads.push_back(*q);
+}
+void FakePyx::Gfx_RenderDualQuad(const pyxDualQuad* q) {
+    CheckDrawTexture(q->tex0, "Gfx_RenderDualQuad");
+    CheckDrawTexture(q->tex1, "Gfx_RenderDualQuad");
+    dualQuads.push_back(*q);
 }
 int FakePyx::Texture_GetWidth(pyxTexture tex, bool orig) {
     auto it = textures.find(tex);

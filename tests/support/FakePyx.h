@@ -6,8 +6,15 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+// What the fakes do on a misuse of the engine (a texture freed twice, a draw with a freed
+// texture): the test programs fail the running test, the fuzz targets abort.
+using FakePyxFaultHandler = void (*)(const std::string& what);
+extern FakePyxFaultHandler g_fakePyxFault;
+void FakePyxFault(const std::string& what);
 
 class FakeDirectDevice : public pyxDirectDevice {
 public:
@@ -24,6 +31,7 @@ public:
     pyxMatrix world{}, view{};
     pyxTexture texture = 0;
     float alphaFactor = 1.0f;
+    const std::set<pyxTexture>* freedTextures = nullptr;   // the owning fake's, for draw checks
     int saves = 0, restores = 0, evictions = 0;
     bool failBuffers = false;
     pyxBuffer nextId = 1;
@@ -52,6 +60,7 @@ public:
     struct FakeTexture { int w, h, texW, texH; std::vector<uint32_t> pixels; std::string name; int locks = 0; };
     std::map<std::string, std::pair<int, int>> textureSizes;  // Texture_Load by name -> picture size
     std::map<pyxTexture, FakeTexture> textures;
+    std::set<pyxTexture> freedTextures;                // handed out, then freed: never valid again
     std::deque<pyxInputEvent> events;
     std::map<int, bool> keyState;
     float mouseX = 0, mouseY = 0;
@@ -184,8 +193,8 @@ public:
     void Gfx_RenderLine(float x1, float y1, float x2, float y2, uint32_t color = 0xFFFFFFFF, float z = 0.5f) override {
         lines.push_back({x1, y1, x2, y2, color, z});
     }
-    void Gfx_RenderTriangle(const pyxTriangle* t) override { triangles.push_back(*t); }
-    void Gfx_RenderQuad(const pyxQuad* q) override { quads.push_back(*q); }
+    void Gfx_RenderTriangle(const pyxTriangle* t) override;
+    void Gfx_RenderQuad(const pyxQuad* q) override;
     pyxVertex* Gfx_StartBatch(int, pyxTexture, int, int*) override { return nullptr; }
     void Gfx_FinishBatch(int) override {}
     void Gfx_SetClipping(int x = 0, int y = 0, int w = 0, int h = 0) override { clippings.push_back({x, y}); (void)w; (void)h; }
@@ -203,12 +212,14 @@ public:
     void Texture_Unlock(pyxTexture) override {}
     bool Gfx_BeginDirectAccess(pyxDirectDevice** dev, void** vb) override;
     void Gfx_EndDirectAccess() override {}
-    void Gfx_RenderDualQuad(const pyxDualQuad* q) override { dualQuads.push_back(*q); }
+    void Gfx_RenderDualQuad(const pyxDualQuad* q) override;
     bool ResetDevice() override { return true; }
     bool Gfx_IsWideScreenMode(int, int) override { return false; }
     void Gfx_ScreenToGame(float* x, float* y) override;
 
 private:
+    void CheckDrawTexture(pyxTexture tex, const char* call);
+
     std::vector<char*> m_strings;   // buffers handed out as char* results
     pyxTexture m_nextTex = 1;
     std::string m_iniResult;
