@@ -7,6 +7,7 @@
 #include "engine/CDataPack.h"
 #include "engine/PyxGfx.h"
 #include "engine/platform/Mixer.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/effects/CCursor.h"
@@ -14,6 +15,8 @@
 #include "framework/gui/CWidgetManager.h"
 #include "framework/resources/CResourceManager.h"
 #include "framework/sound/CSoundManager.h"
+
+#include <sys/stat.h>
 
 namespace {
 std::vector<std::string>* s_trace = nullptr;
@@ -23,7 +26,45 @@ int s_frame = 0;
 void Step(const char* what) {
     if (s_trace) s_trace->push_back(what);
 }
+
+// A file no screen of the game can do without: when it cannot be had, nothing can be shown.
+const char* const kEssentialFile = "fonts\\fonts.xml";
+
+// Why the pack at `path` did not open, in words for the player.
+std::string PackFailure(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return "its data file data.bin is missing";
+    if (st.st_size == 0) return "its data file data.bin is empty";
+    plat::MappedFile file;
+    if (!file.Open(path)) return "its data file data.bin cannot be read";
+    CDataPack::Directory dir;
+    std::string error;
+    if (CDataPack::ReadDirectory(file.Data(), file.Size(), &dir, &error))
+        return "its data file data.bin cannot be read";
+    return "its data file data.bin is damaged (" + error + ")";
+}
 }  // namespace
+
+bool OpenGameData(const char* packPath, std::string* reason) {
+    if (!g_pDataPack) g_pDataPack = new CDataPack();
+    const bool opened = packPath ? g_pDataPack->OpenFile(packPath) : g_pDataPack->Open();
+    if (opened && g_pDataPack->GetDirectory().count(kEssentialFile)) return true;
+    // Plain files beside the program do as well (the engine reads them when the pack lacks them).
+    uint32_t size = 0;
+    if (void* data = g_pPyx ? g_pPyx->Resource_Load(kEssentialFile, &size) : nullptr) {
+        g_pPyx->Resource_Free(data);
+        if (size > 0) return true;
+    }
+    std::string path;
+    if (packPath) {
+        path = packPath;
+    } else if (g_pPyx) {
+        const char* made = g_pPyx->Resource_MakePath("data.bin");
+        path = made ? made : "data.bin";
+    }
+    if (reason) *reason = opened ? "its data file data.bin does not hold the game's files" : PackFailure(path);
+    return false;
+}
 
 bool FrameFunc() {
     if (s_frameHook) s_frameHook(s_frame);
@@ -165,8 +206,15 @@ int RunGame(const SpineOptions& options) {
     Step("create render list");
     g_pRenderList = new CRenderList();
     Step("create data pack");
-    g_pDataPack = new CDataPack();
-    if (!g_pDataPack->Open()) g_pPyx->System_Log("Error: resource pack init failure");
+    std::string dataFailure;
+    if (!OpenGameData(options.dataPack, &dataFailure)) {
+        g_pPyx->System_Log("Error: resource pack init failure: %s", dataFailure.c_str());
+        const std::string text = "Brightmoor cannot start: " + dataFailure + ".\nPlease reinstall the game.";
+        plat::MessageBox(text.c_str(), "Brightmoor");
+        ShutDown();
+        s_trace = nullptr;
+        return 1;
+    }
     g_pPyx->System_SetStateString(PYX_ICON, "graph\\icon.png");   // the icon lives in the data
     Step("create widget manager");
     g_pWidgetManager = new CWidgetManager();

@@ -18,7 +18,13 @@ struct SpineOptions {
     void (*frameHook)(int frame) = nullptr;
     // Folder for the per-user files instead of the per-user folder (tests); null in the game.
     const char* settingsFolder = nullptr;
+    // The data pack to open instead of "data.bin" in the program folder (tests); null in the game.
+    const char* dataPack = nullptr;
 };
+
+// Opens the game's data (the pack, or plain files beside the program) and tells whether the game
+// can run on it; when not, *reason says why in words for the player.
+bool OpenGameData(const char* packPath, std::string* reason);
 
 // Runs the whole program; returns the process exit status (0 = normal end).
 int RunGame(const SpineOptions& options = SpineOptions());

@@ -11,6 +11,7 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -371,9 +372,15 @@ bool CResourceManager::LoadFonts() {
         const char* name = el->Attribute("name");
         const char* tex = el->Attribute("tex");
         const char* fnt = el->Attribute("fnt");
-        if (!name || !tex || !fnt) return false;
+        if (!name || !tex || !fnt) {
+            fprintf(stderr, "fonts\\fonts.xml: a font lacks its name, tex or fnt (%s)\n", name ? name : "no name");
+            return false;
+        }
         CFont* font = AddFont(name, tex, fnt, kx, ky);
-        if (!font) return false;
+        if (!font) {
+            fprintf(stderr, "fonts\\fonts.xml: font %s cannot be loaded (fonts\\%s, fonts\\%s)\n", name, tex, fnt);
+            return false;
+        }
         int v = 0;
         double d = 0.0;
         if (el->QueryIntAttribute("marginw", &v) == TIXML_SUCCESS) font->tracking = v;

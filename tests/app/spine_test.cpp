@@ -2,6 +2,8 @@
 #include "app/CUpdater.h"
 #include "app/CWyvernApp.h"
 #include "app/Spine.h"
+#include "engine/CDataPack.h"
+#include "engine/PackFormat.h"
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "tests/support/FakePyx.h"
@@ -9,12 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
 FakePyx* s_fake = nullptr;
 PYX* FakeFactory(int version) { return version == PYX_VERSION ? s_fake : nullptr; }
 PYX* NullFactory(int) { return nullptr; }
+
+// The data a start needs, as plain files the fake engine serves.
+void GiveData(FakePyx& fake) { fake.files["fonts\\fonts.xml"] = "<font name=\"f\" tex=\"f.png\" fnt=\"f.fnt\"/>"; }
 
 struct FailingStart : FakePyx {
     bool System_Initiate() override { return false; }
@@ -39,6 +45,7 @@ size_t IndexOf(const std::vector<std::string>& v, const std::string& s) {
 
 TEST_F(SpineTest, StartsAndShutsDownInOrder) {
     FakePyx fake;
+    GiveData(fake);
     s_fake = &fake;
     std::vector<std::string> trace;
     SpineOptions o;
@@ -128,6 +135,7 @@ struct LoopingFake : FakePyx {
 
 TEST_F(SpineTest, FirstFramesRunTheVolumeSetterOnceAndWalkTheApp) {
     LoopingFake fake;
+    GiveData(fake);
     s_fake = &fake;
     SpineOptions o;
     o.factory = FakeFactory;
@@ -138,6 +146,63 @@ TEST_F(SpineTest, FirstFramesRunTheVolumeSetterOnceAndWalkTheApp) {
     EXPECT_EQ(s_updatersAfterFirst, 0u);
     EXPECT_EQ(fake.scenesBegun, 3);
     EXPECT_EQ(fake.scenesEnded, 3);
+}
+
+// Without usable data nothing could be shown: the start says why in the engine's message box and
+// fails, with nothing of the game made; a good pack (no plain files) starts.
+TEST_F(SpineTest, AStartWithoutUsableDataShowsWhyAndFails) {
+    std::string good;
+    std::string error;
+    ASSERT_TRUE(packfmt::BuildPack({{"fonts\\fonts.xml", "<font/>"}, {"reslist.xml", "<total units=\"1\"/>"}},
+                                   &good, &error))
+        << error;
+    std::string other;
+    ASSERT_TRUE(packfmt::BuildPack({{"readme.txt", "not the game"}}, &other, &error)) << error;
+    struct Case {
+        const char* what;
+        bool write;            // false: no file at all
+        std::string bytes;
+        const char* reason;    // part of the message; null: the start succeeds
+    } cases[] = {
+        {"missing", false, "", "missing"},
+        {"empty", true, "", "empty"},
+        {"truncated", true, good.substr(0, good.size() - 3), "damaged (entry data past the end of the file)"},
+        {"garbage", true, std::string(300, '\x5A'), "damaged"},
+        {"only a length word", true, std::string("\x02\0\0", 3), "damaged"},
+        {"another program's pack", true, other, "does not hold the game's files"},
+        {"the game's pack", true, good, nullptr},
+    };
+    for (const Case& c : cases) {
+        s_boxes.clear();
+        const std::string pack = folder + "data.bin";
+        std::remove(pack.c_str());
+        if (c.write) std::ofstream(pack, std::ios::binary) << c.bytes;
+        FakePyx fake;   // serves no plain files
+        s_fake = &fake;
+        std::vector<std::string> trace;
+        SpineOptions o;
+        o.factory = FakeFactory;
+        o.settingsFolder = folder.c_str();
+        o.dataPack = pack.c_str();
+        o.runLoop = false;
+        o.trace = &trace;
+        const int status = RunGame(o);
+        EXPECT_EQ(g_pPyx, nullptr) << c.what;
+        EXPECT_EQ(g_pDataPack, nullptr) << c.what;
+        if (!c.reason) {
+            EXPECT_EQ(status, 0) << c.what;
+            EXPECT_TRUE(s_boxes.empty()) << c.what;
+            continue;
+        }
+        EXPECT_NE(status, 0) << c.what;
+        ASSERT_EQ(s_boxes.size(), 1u) << c.what;
+        EXPECT_NE(s_boxes[0].first.find("data.bin"), std::string::npos) << s_boxes[0].first;
+        EXPECT_NE(s_boxes[0].first.find(c.reason), std::string::npos) << c.what << ": " << s_boxes[0].first;
+        EXPECT_EQ(s_boxes[0].second, "Brightmoor");
+        EXPECT_EQ(IndexOf(trace, "create widget manager"), trace.size()) << c.what;
+        EXPECT_EQ(IndexOf(trace, "create app"), trace.size()) << c.what;
+        EXPECT_LT(IndexOf(trace, "engine shutdown"), trace.size()) << c.what;
+    }
 }
 
 TEST_F(SpineTest, LostDeviceFrameDrawsNothing) {

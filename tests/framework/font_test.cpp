@@ -274,23 +274,30 @@ TEST_F(FontListTest, LoadFontsRegistersEveryFontWithItsOptions) {
     EXPECT_TRUE(pyx->textures.empty());
 }
 
+// ... and says on stderr which file, and which font, it could not use.
 TEST_F(FontListTest, LoadFontsStopsAtTheFirstBadFont) {
     struct Case {
         const char* what;
         const char* xml;
         bool firstKept;
+        const char* named;   // besides the file, on stderr
     } cases[] = {
-        {"no file", nullptr, false},
-        {"parse error", "<font name=\"Main\" tex=\"a.png\" fnt=\"a.fnt\"", false},
-        {"missing fnt", "<font name=\"Main\" tex=\"a.png\" fnt=\"a.fnt\"/><font name=\"B\" tex=\"b.png\"/>", true},
+        {"no file", nullptr, false, "cannot be read"},
+        {"parse error", "<font name=\"Main\" tex=\"a.png\" fnt=\"a.fnt\"", false, "does not parse"},
+        {"missing fnt", "<font name=\"Main\" tex=\"a.png\" fnt=\"a.fnt\"/><font name=\"B\" tex=\"b.png\"/>", true,
+         "(B)"},
         {"missing files", "<font name=\"Main\" tex=\"a.png\" fnt=\"a.fnt\"/><font name=\"B\" tex=\"x.png\" fnt=\"b.fnt\"/>",
-         true},
+         true, "font B cannot be loaded (fonts\\x.png, fonts\\b.fnt)"},
     };
     for (const Case& c : cases) {
         if (c.xml) pyx->files["fonts\\fonts.xml"] = c.xml;
         else pyx->files.erase("fonts\\fonts.xml");
         CResourceManager cache;
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(cache.LoadFonts()) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("fonts\\fonts.xml"), std::string::npos) << c.what << ": " << err;
+        EXPECT_NE(err.find(c.named), std::string::npos) << c.what << ": " << err;
         EXPECT_EQ(cache.FindFont("Main") != nullptr, c.firstKept) << c.what;
         EXPECT_EQ(cache.FindFont("B"), nullptr) << c.what;
     }
