@@ -1,5 +1,6 @@
 #include "app/CProfiles.h"
 
+#include "engine/IniFile.h"
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
@@ -154,24 +155,6 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
     }
     close(fd);
     return true;
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= (size_t)w;
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
 // Moves an unreadable profile file out of the way so the next save cannot destroy it.
@@ -533,36 +516,12 @@ bool CProfiles::Save() {
         fprintf(stderr, "Profiles.dat: not written, %s could not be moved aside\n", path.c_str());
         return false;
     }
-    const std::string text = WriteProfiles();
-    const std::string tmp = path + ".tmp";
-
     // Written beside the old file, flushed, then renamed over it: a crash or a full disk leaves
     // either the old file or the new one, never a part of either.
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        fprintf(stderr, "Profiles.dat: cannot write %s: %s\n", tmp.c_str(), strerror(errno));
-        return false;
-    }
-    bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
-    int err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
+    int err = 0;
+    if (!WriteFileReplacing(path, WriteProfiles(), &err)) {
         fprintf(stderr, "Profiles.dat: cannot write %s: %s\n", path.c_str(), strerror(err));
-        unlink(tmp.c_str());
         return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <strings.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,10 +84,52 @@ std::string IniFile::ToText() const {
     return out;
 }
 
-bool IniFile::Save(const std::string& path) const {
-    std::string text = ToText();
-    return plat::WriteFileAtomic(path, text.data(), text.size());
+bool WriteFileReplacing(const std::string& path, const std::string& text, int* error) {
+    const std::string tmp = path + ".tmp";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = errno;
+        return false;
+    }
+    bool ok = true;
+    const char* p = text.data();
+    size_t left = text.size();
+    while (ok && left > 0) {
+        ssize_t w = write(fd, p, left);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            ok = false;
+            break;
+        }
+        p += w;
+        left -= size_t(w);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(tmp.c_str());
+        if (error) *error = err;
+        return false;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
 }
+
+bool IniFile::Save(const std::string& path) const { return WriteFileReplacing(path, ToText()); }
 
 int IniFile::FindSection(const char* section) const {
     std::string name;

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// Replaces the file at `path` with `text` the way every per-user file is written: into the fixed
+// temporary `path` + ".tmp" (mode 0600, never through a link), flushed, renamed over the old
+// file, then the folder flushed so that the rename itself is on the disk. A crash leaves the old
+// file or the new one and at most that one temporary, which the next save takes over. False
+// (temporary removed, old file untouched, errno in *error when given) on failure.
+bool WriteFileReplacing(const std::string& path, const std::string& text, int* error = nullptr);
+
 class IniFile {
 public:
     IniFile() {}
@@ -16,8 +23,8 @@ public:
     bool Load(const std::string& path);
     // Parses text already in memory (lines end in LF or CR LF).
     void Parse(const std::string& text);
-    // Writes the whole ini to `path` through a temporary file and a rename. False on failure
-    // (the old file is then untouched).
+    // Writes the whole ini to `path` with WriteFileReplacing. False on failure (the old file is
+    // then untouched).
     bool Save(const std::string& path) const;
     std::string ToText() const;
 
