@@ -9,7 +9,7 @@ jobs="$(nproc 2>/dev/null || echo 4)"
 bash "$here/scripts/setup.sh"
 
 echo "== Release build and every test"
-bash "$here/scripts/build.sh" -DBM_TESTS=ON
+bash "$here/scripts/build.sh" -DBM_TESTS=ON -DBM_WERROR=ON
 (cd "$here/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"

@@ -55,7 +55,7 @@ bool DecodePng(const void* data, size_t size, int* width, int* height, std::vect
     PngSource src{static_cast<const uint8_t*>(data), size, 0};
     // Everything touched after setjmp and read after a longjmp lives outside this frame.
     std::vector<png_bytep>* rows = new std::vector<png_bytep>();
-    bool ok = false;
+    volatile bool ok = false;   // set inside the setjmp block, read after a longjmp
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &src, PngRead);
         png_set_user_limits(png, kMaxImageSide, kMaxImageSide);

@@ -230,7 +230,12 @@ bool PollEvent(void* window, Event* ev) {
                 return true;
             case SDL_TEXTINPUT:
                 ev->type = EV_TEXT;
-                strncpy(ev->text, e.text.text, sizeof ev->text - 1);
+                {
+                    // Always terminated, whatever the previous event left in the buffer.
+                    const size_t n = strnlen(e.text.text, sizeof ev->text - 1);
+                    memcpy(ev->text, e.text.text, n);
+                    ev->text[n] = 0;
+                }
                 return true;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:

@@ -3,6 +3,7 @@
 #include "engine/GameRand.h"
 #include "framework/effects/CParticleSystem.h"
 #include "framework/effects/CPsParam.h"
+#include "framework/scene/CSprite.h"
 #include "tests/support/FakePyx.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +195,89 @@ TEST(Flyer, RandomCurveIsReproducibleFromTheGameGenerator)
     };
     EXPECT_EQ(curve(3), curve(3));
     EXPECT_NE(curve(3), curve(4));
+}
+
+// Close points are taken as they come only while the ribbon runs on fairly straight; where it
+// turns sharply (normals more than 60 degrees apart) the curve is subdivided further, so the
+// ribbon's edges never fold over at a hairpin.
+TEST(Flyer, SharpTurnsAreSubdividedEvenWhenThePointsAreClose)
+{
+    ScopedFakePyx pyx;
+    for (double dt : {0.01, 0.03, 0.08}) {
+        CFlyer f;
+        f.StartArc(100, 400, 100, 420, 0xFFFFFF);
+        // A hairpin: out to the right and back just below the start.
+        const double cx[4] = {100, 1000, 1000, 100}, cy[4] = {400, 380, 440, 420};
+        for (int i = 0; i < 4; ++i) {
+            f.curveX[i] = cx[i];
+            f.curveY[i] = cy[i];
+        }
+        f.length = 1400;
+        f.trailLife = 1000;   // keep every point of the way
+        int sharpChecked = 0;
+        for (int frame = 0; frame < 2000 && !f.arrived; ++frame) {
+            f.Update(dt);
+            std::vector<CFlyer::TrailPoint> pts = Points(f);
+            bool expired = false;
+            for (const auto& p : pts)
+                expired = expired || p.age >= f.trailLife;
+            if (expired)
+                break;   // the trail drops points from then on
+            for (size_t i = 2; i < pts.size(); ++i) {
+                const double gap = std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+                const double dot = pts[i].nx * pts[i - 1].nx + pts[i].ny * pts[i - 1].ny;
+                const double step = pts[i].t - pts[i - 1].t;
+                EXPECT_TRUE(dot >= 0.5 || gap < 1.0 || step < 0.002)
+                    << "dt " << dt << " frame " << frame << " point " << i << " dot " << dot << " gap " << gap;
+                sharpChecked += dot < 0.9;
+            }
+        }
+        EXPECT_GT(sharpChecked, 0) << "dt " << dt << ": the hairpin was never reached";
+    }
+}
+
+// While the head is within its first 50 pixels the whole flyer (ribbon and head effect) fades in
+// with distance / 50; from there on it draws at the alpha it is given.
+TEST(Flyer, FadesInOverTheFirstFiftyPixels)
+{
+    ScopedFakePyx pyx;
+    struct Case {
+        double distance;
+        double factor;
+    } cases[] = {{0, 0}, {10, 0.2}, {25, 0.5}, {49, 0.98}, {50, 1}, {300, 1}};
+    for (const Case& c : cases) {
+        CPsParam param;
+        param.Lifetime = -1;
+        param.nEmission = 50;
+        param.ParticleLifeMin = param.ParticleLifeMax = 5;
+        param.ColorStartA = param.ColorEndA = 1;
+        param.SizeStart = param.SizeEnd = 1;
+        CSprite sprite;
+        sprite.texture = 0;
+        param.sprite = &sprite;
+        CFlyer f;
+        f.headEffect = new CParticleSystem;
+        f.headEffect->Init(&param);
+        f.StartArc(100, 400, 900, 400, 0x336699);
+        for (int i = 0; i < 10; ++i)
+            f.Update(0.05);
+        ASSERT_GT(f.headEffect->GetLiveCount(), 0);
+        f.distance = c.distance;
+
+        pyx->ResetDrawing();
+        f.RenderTrail(0.8 * c.factor);
+        f.headEffect->Render(0.8 * c.factor);
+        std::vector<pyxQuad> expected = pyx->quads;
+        pyx->ResetDrawing();
+        f.Render(0.8);
+        ASSERT_EQ(expected.size(), pyx->quads.size()) << c.distance;
+        ASSERT_GT(expected.size(), 3u);
+        for (size_t q = 0; q < expected.size(); ++q)
+            for (int v = 0; v < 4; ++v)
+                EXPECT_EQ(expected[q].v[v].col, pyx->quads[q].v[v].col) << "distance " << c.distance << " quad " << q;
+        if (c.factor == 0) {
+            for (const pyxQuad& q : pyx->quads)
+                EXPECT_EQ(0u, q.v[0].col >> 24) << "nothing shows at the start";
+        }
+    }
 }

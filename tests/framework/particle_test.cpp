@@ -565,3 +565,90 @@ TEST_F(PsLoadTest, CpsDescription) {
 }
 
 }  // namespace
+
+namespace {
+
+// One update of a particle placed by hand beside the emitter at (100, 100): gravity adds to vy,
+// radial acceleration pushes along the line from the emitter, tangential turns clockwise on the
+// screen (y down), and the position moves by the new velocity. Values worked out by hand; the
+// tolerance only absorbs the engine's fast inverse square root.
+TEST_F(ParticleTest, MotionUnderGravityRadialAndTangentialAcceleration) {
+    struct Case {
+        const char* what;
+        float x, y, vx, vy;
+        float gravity, radial, tangential, dt;
+        float wantVx, wantVy, wantX, wantY;
+    } cases[] = {
+        {"gravity pulls down", 110, 100, 0, 0, 50, 0, 0, 0.1f, 0, 5, 110, 100.5f},
+        {"negative gravity lifts", 110, 100, 0, 0, -50, 0, 0, 0.1f, 0, -5, 110, 99.5f},
+        {"radial pushes away (right)", 110, 100, 0, 0, 0, 20, 0, 0.5f, 10, 0, 115, 100},
+        {"radial pushes away (above)", 100, 90, 0, 0, 0, 20, 0, 0.5f, 0, -10, 100, 85},
+        {"negative radial pulls in", 110, 100, 0, 0, 0, -20, 0, 0.5f, -10, 0, 105, 100},
+        {"tangential turns clockwise (right: down)", 110, 100, 0, 0, 0, 0, 20, 0.5f, 0, 10, 110, 105},
+        {"tangential turns clockwise (above: right)", 100, 90, 0, 0, 0, 0, 20, 0.5f, 10, 0, 105, 90},
+        {"all terms on a moving particle", 103, 104, 1, 2, 3, 10, 5, 0.2f, 1.4f, 4.8f, 103.28f, 104.96f},
+        {"on the emitter no direction", 100, 100, 2, 0, 0, 100, 100, 1.0f, 2, 0, 102, 100},
+    };
+    for (const Case& c : cases) {
+        CParticleSystem ps;
+        CParticleSystem::Particle* p = SpawnOne(ps);
+        ASSERT_NE(p, nullptr);
+        p->x = c.x;
+        p->y = c.y;
+        p->vx = c.vx;
+        p->vy = c.vy;
+        p->gravity = c.gravity;
+        p->radialAccel = c.radial;
+        p->tangentialAccel = c.tangential;
+        ps.Update(c.dt);
+        ASSERT_EQ(ps.GetLiveCount(), 1) << c.what;
+        EXPECT_NEAR(p->vx, c.wantVx, 0.05f) << c.what;
+        EXPECT_NEAR(p->vy, c.wantVy, 0.05f) << c.what;
+        EXPECT_NEAR(p->x, c.wantX, 0.05f) << c.what;
+        EXPECT_NEAR(p->y, c.wantY, 0.05f) << c.what;
+    }
+}
+
+// The per-second changes a particle is born with take it from its start value to the end value
+// over its life, and each update adds change x dt: half-way through the life every value is half
+// way. Every start differs from its end, so a missing or mis-signed rate shows.
+TEST_F(ParticleTest, SizeSpinAndColourRatesReachTheEndValuesOverTheLife) {
+    d.ParticleLifeMin = d.ParticleLifeMax = 4;
+    d.SizeStart = 1;
+    d.SizeEnd = 3;
+    d.SpinStart = 2;
+    d.SpinEnd = -6;
+    d.ColorStartR = 1;
+    d.ColorEndR = 0;
+    d.ColorStartG = 0;
+    d.ColorEndG = 1;
+    d.ColorStartB = 0.5f;
+    d.ColorEndB = 0.25f;
+    d.ColorStartA = 1;
+    d.ColorEndA = 0;
+    CParticleSystem ps;
+    CParticleSystem::Particle* p = SpawnOne(ps);
+    ASSERT_NE(p, nullptr);
+    struct Rate {
+        const char* what;
+        float CParticleSystem::Particle::*value;
+        float CParticleSystem::Particle::*delta;
+        float start, end;
+    } rates[] = {
+        {"size", &CParticleSystem::Particle::size, &CParticleSystem::Particle::sizeDelta, 1, 3},
+        {"spin", &CParticleSystem::Particle::spin, &CParticleSystem::Particle::spinDelta, 2, -6},
+        {"red", &CParticleSystem::Particle::r, &CParticleSystem::Particle::rDelta, 1, 0},
+        {"green", &CParticleSystem::Particle::g, &CParticleSystem::Particle::gDelta, 0, 1},
+        {"blue", &CParticleSystem::Particle::b, &CParticleSystem::Particle::bDelta, 0.5f, 0.25f},
+        {"alpha", &CParticleSystem::Particle::a, &CParticleSystem::Particle::aDelta, 1, 0},
+    };
+    for (const Rate& r : rates) {
+        EXPECT_FLOAT_EQ(p->*r.value, r.start) << r.what;
+        EXPECT_FLOAT_EQ(p->*r.delta, (r.end - r.start) / 4) << r.what;
+    }
+    for (int i = 0; i < 4; ++i) ps.Update(0.5f);   // two of the four seconds
+    ASSERT_EQ(ps.GetLiveCount(), 1);
+    for (const Rate& r : rates) EXPECT_NEAR(p->*r.value, (r.start + r.end) / 2, 1e-5f) << r.what;
+}
+
+}  // namespace
