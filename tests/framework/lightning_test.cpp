@@ -581,3 +581,105 @@ TEST(LightningFX, RenderDrawsEveryBranch)
     }
     EXPECT_EQ(255u, maxAlpha);
 }
+
+// The tip fade: full factors up to the fade point of the branch's length, then a straight ramp
+// to the tip values; alpha and thickness each with their own fade point and tip value, starting
+// from the factors the branch is given (a detached child starts from its parent's point).
+TEST(LightningFX, TipFadeRampsFromTheFadePointToTheTip)
+{
+    LightningEnv env;
+    CLightningFX fx;
+    fx.params = env.Params([](auto& a) {
+        a["alphaFadePoint1"] = "0.8";
+        a["alphaFadeMax"] = "0.2";
+        a["thicknessFadePoint1"] = "0.5";
+        a["thicknessFadeMax"] = "0.1";
+    });
+    struct Case {
+        double startAlpha, startThickness;
+        double s;                          // distance along a branch of length 100
+        double alpha, thickness;           // worked out by hand
+    } cases[] = {
+        {1, 1, 0, 1, 1},         {1, 1, 50, 1, 1},          {1, 1, 75, 1, 0.55},
+        {1, 1, 80, 1, 0.46},     {1, 1, 90, 0.6, 0.28},     {1, 1, 100, 0.2, 0.1},
+        {0.4, 0.6, 0, 0.4, 0.6}, {0.4, 0.6, 75, 0.4, 0.35}, {0.4, 0.6, 90, 0.3, 0.2},
+        {0.4, 0.6, 100, 0.2, 0.1},
+    };
+    for (const Case& c : cases) {
+        CLightningBranch b;
+        b.owner = &fx;
+        b.length = 100;
+        CLightningBranch::Point p{};
+        p.s = c.s;
+        b.points.assign(1, p);
+        b.ApplyTipFade(c.startAlpha, c.startThickness);
+        EXPECT_NEAR(c.alpha, b.points[0].alpha, 1e-12) << "start " << c.startAlpha << " s " << c.s;
+        EXPECT_NEAR(c.thickness, b.points[0].thickness, 1e-12) << "start " << c.startThickness << " s " << c.s;
+        b.owner = nullptr;
+    }
+}
+
+// Children of each generation take the non-negative per-generation values of their kind
+// (attached or detached) in place of the decayed ones; a negative value leaves the decay.
+TEST(LightningFX, PerGenerationValuesReplaceTheDecayedOnes)
+{
+    LightningEnv env;
+    // Rows by kind and generation 1..4; -1 keeps the decayed value.
+    const std::map<std::string, std::vector<double>> rows = {
+        {"childGenThickness", {3, -1, 1.5, -1}},
+        {"childGenBaseAlpha", {-1, 0.5, -1, -1}},
+        {"childGenProbability", {50, -1, -1, -1}},
+        {"childGenDetachedProbability", {20, -1, 30, -1}},
+        {"detachedChildGenThickness", {2, 4, -1, -1}},
+        {"detachedChildGenBaseAlpha", {0.25, -1, -1, -1}},
+        {"detachedChildGenProbability", {7, -1, -1, -1}},
+        {"detachedChildGenDetachedProbability", {-1, 9, -1, -1}},
+    };
+    CLightningFX fx;
+    fx.params = env.Params([&](auto& a) {
+        a["childrenMaxGenerations"] = "4";
+        a["childrenMaxDetachedGenerations"] = "2";
+        a["childrenProbability"] = "100";
+        a["childrenDetachedProbability"] = "100";
+        a["childrenLifeSpanMin"] = a["childrenLifeSpanMax"] = "50";
+        a["detachedChildrenLifeSpanMin"] = a["detachedChildrenLifeSpanMax"] = "50";
+        a["detachedChildrenLengthDecay"] = "0.3";
+        a["thickness"] = "10";
+        a["baseAlpha"] = "0.9";
+        a["stepPerLength"] = "2";
+        for (const auto& row : rows)
+            for (int k = 0; k < 4; ++k) {
+                std::ostringstream v;
+                v << row.second[k];
+                a[row.first + std::to_string(k + 1)] = v.str();
+            }
+    });
+    fx.Start(0, 300, 800, 300, 0);
+    for (int i = 0; i < 8; ++i)
+        fx.Update(0.04);
+
+    std::map<std::string, int> seen;   // "attached 2", "detached 1", ...
+    for (CLightningBranch* root : fx.roots) {
+        ForEachBranch(root, [&](CLightningBranch* c) {
+            if (!c->parent)
+                return;
+            const CLightningBranch& p = *c->parent;
+            const int g = p.generation;
+            ASSERT_EQ(g + 1, c->generation);
+            const std::string kind = c->detached ? "detached" : "attached";
+            const std::string prefix = c->detached ? "detachedChildGen" : "childGen";
+            auto want = [&](const char* row, double decayed) {
+                const double v = g < 4 ? rows.at(prefix + row)[g] : -1;
+                return v >= 0 ? v : decayed;
+            };
+            const std::string where = kind + " child of generation " + std::to_string(c->generation);
+            EXPECT_DOUBLE_EQ(want("Thickness", 0.7 * p.thickness), c->thickness) << where;
+            EXPECT_DOUBLE_EQ(want("BaseAlpha", 0.7 * p.alpha), c->alpha) << where;
+            EXPECT_DOUBLE_EQ(want("Probability", p.childProbability), c->childProbability) << where;
+            EXPECT_DOUBLE_EQ(want("DetachedProbability", p.detachedProbability), c->detachedProbability) << where;
+            ++seen[kind + " " + std::to_string(c->generation)];
+        });
+    }
+    for (const char* key : {"attached 1", "attached 2", "attached 3", "detached 1", "detached 2"})
+        EXPECT_GT(seen[key], 0) << key << " never made";
+}
