@@ -102,6 +102,7 @@ void CMainMenu::CreateLogoMenu() {
     logoMenu->SetSlideState(false, 1.0);
     logoMenu->SlideIn(0.0);
     logoMenu->SetElementText(LOGO_PLAYER_NAME, g_pProfiles ? g_pProfiles->GetCurrentName() : "");
+    logoMenu->FitElementText(LOGO_PLAYER_NAME);   // a long name of wide letters is drawn smaller
     g_FirstMenuShow = false;
     idleTime = 0.0;
     slidOut = false;

@@ -7,6 +7,7 @@
 #include "framework/gui/CWidgetMainWnd.h"
 #include "framework/gui/CWidgetManager.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/scene/CFont.h"
 #include "framework/scene/CScene2D.h"
 #include "framework/scene/CSprite.h"
 #include "framework/sound/CSoundManager.h"
@@ -308,6 +309,17 @@ void CPicturesSet::SetElementAlphaMultiplier(int id, double factor) { FOR_ID(id)
 void CPicturesSet::SetElementAdditive(int id, bool on) { FOR_ID(id) e.additive = on; }
 void CPicturesSet::SetElementValue(int id, double value) { FOR_ID(id) e.value = value; }
 void CPicturesSet::SetElementScale(int id, double scale) { FOR_ID(id) e.scale = scale; }
+void CPicturesSet::FitElementText(int id) {
+    FOR_ID(id) {
+        if (e.type != ELEMENT_TEXT) continue;
+        const CFont* font = static_cast<const CFont*>(e.resource);
+        e.scale = 1.0;
+        if (!font || !e.text) continue;
+        const double box = e.x2 - e.x;   // not positive without a box (x2 unset)
+        const double width = font->GetTextWidth(e.text, 1.0);
+        if (width > box && box > 0) e.scale = box / width;
+    }
+}
 void CPicturesSet::SetElementScaleCentred(int id, bool on) { FOR_ID(id) e.scaleCentred = on; }
 void CPicturesSet::SetElementActive(int id, bool on) { FOR_ID(id) e.active = on; }
 void CPicturesSet::SetElementChecked(int id, bool on) { FOR_ID(id) e.checked = on; }

@@ -172,6 +172,9 @@ public:
     void SetElementAdditive(int id, bool on);
     void SetElementValue(int id, double value);
     void SetElementScale(int id, double scale);
+    // Scales a one-line text element down (never up) so that its text fits the width of its box
+    // (x to x2); a text that fits is drawn at scale 1.
+    void FitElementText(int id);
     void SetElementScaleCentred(int id, bool on);
     void SetElementActive(int id, bool on);
     void SetElementChecked(int id, bool on);

@@ -250,7 +250,7 @@ void Story(gen::GenContext& ctx) {
     gen::SetColor(c.cr, pal::WoodDark);
     cairo_set_line_width(c.cr, 4);
     cairo_stroke(c.cr);
-    gen::CenteredText(c.cr, "click to go on", 500, 288, gen::DejaVuFace("DejaVuSerif-Italic.ttf"), 15, pal::WoodDark);
+    gen::CenteredText(c.cr, "click to go on", 500, 274, gen::DejaVuFace("DejaVuSerif-Italic.ttf"), 15, pal::WoodDark);
     c.Save(ctx, "graph\\city\\personage_panel.png");
 }
 
