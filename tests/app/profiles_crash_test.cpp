@@ -1,6 +1,7 @@
 // A process killed while it saves never leaves a torn Profiles.dat: the file always parses and
 // holds one whole version, the old one or a newer one.
 #include "app/CProfiles.h"
+#include "tests/app/kill_support.h"
 #include "tests/app/profiles_support.h"
 #include "tests/support/FakePyx.h"
 
@@ -73,35 +74,14 @@ TEST(ProfilesCrash, KilledWhileSavingLeavesAWholeFile) {
     const int rounds = 60;
     for (int round = 1; round <= rounds; ++round) {
         const int base = round * 1000000;
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Saves newer versions as fast as it can until it is killed; says so after the first.
-            close(ready[0]);
+        // Saves newer versions as fast as it can, killed somewhere in the middle of a later save.
+        ASSERT_NO_FATAL_FAILURE(KillMidWork(rng, 3000, [&] {
             CProfiles* p = MakePlayers(dir);
-            for (int v = base;; ++v) {
-                Fill(*p, v);
+            return [p, base](int i) {
+                Fill(*p, base + i);
                 p->Save();
-                if (v == base) {
-                    char one = 1;
-                    if (write(ready[1], &one, 1) != 1) _exit(1);
-                    close(ready[1]);
-                }
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        char one = 0;
-        ASSERT_EQ(read(ready[0], &one, 1), 1);
-        close(ready[0]);
-        // Killed somewhere in the middle of a later save.
-        usleep(std::uniform_int_distribution<int>(0, 3000)(rng));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+            };
+        }));
 
         const int version = VersionOf(ReadFile(file));
         ASSERT_NE(version, -1) << "round " << round << ": torn or unreadable file";

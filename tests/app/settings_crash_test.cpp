@@ -3,6 +3,7 @@
 #include "app/CSettings.h"
 #include "engine/IniFile.h"
 #include "framework/Globals.h"
+#include "tests/app/kill_support.h"
 #include "tests/support/FakePyx.h"
 
 #include <gtest/gtest.h>
@@ -31,36 +32,16 @@ TEST(SettingsCrash, KilledSavesLeaveOneWholeFileAndNoStrays) {
     std::mt19937 rng(20261222);
     const int rounds = 60;
     for (int round = 1; round <= rounds; ++round) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Saves as fast as it can until it is killed; says so after the first save.
-            close(ready[0]);
-            CSettings settings;
-            settings.SetFolder(dir);
-            settings.LoadAndApply();
-            for (int v = 0;; ++v) {
-                settings.SoundVol = v % 100;
-                settings.Save();
-                if (v == 0) {
-                    char one = 1;
-                    if (write(ready[1], &one, 1) != 1) _exit(1);
-                    close(ready[1]);
-                }
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        char one = 0;
-        ASSERT_EQ(read(ready[0], &one, 1), 1);
-        close(ready[0]);
-        usleep(std::uniform_int_distribution<int>(0, 2000)(rng));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        // Saves as fast as it can until it is killed.
+        ASSERT_NO_FATAL_FAILURE(KillMidWork(rng, 2000, [&] {
+            CSettings* settings = new CSettings;
+            settings->SetFolder(dir);
+            settings->LoadAndApply();
+            return [settings](int i) {
+                settings->SoundVol = i % 100;
+                settings->Save();
+            };
+        }));
 
         // Whole after every kill; at most the fixed temporary beside it.
         IniFile ini;
