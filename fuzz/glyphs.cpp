@@ -5,6 +5,7 @@
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/scene/CFont.h"
 #include "tests/support/FakePyx.h"
 
@@ -141,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CResourceManager resources;
         g_pResourceManager = &resources;
         resources.LoadFonts();
+        // Read as the game reads it: 8-bit text, deep nesting refused.
         TiXmlDocument doc;
-        doc.Parse(list.c_str());
+        ParseXmlText(doc, list.c_str(), "fonts\\fonts.xml");
         std::set<std::string> seen;
         for (const TiXmlElement* el = doc.FirstChildElement(); el; el = el->NextSiblingElement()) {
             const char* name = el->Attribute("name");

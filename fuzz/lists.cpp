@@ -9,6 +9,7 @@
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/scene/CSprite.h"
 #include "tests/support/FakePyx.h"
 
@@ -106,8 +107,8 @@ void TexPack(FakePyx& pyx) {
     CResourceManager resources;
     const bool ok = resources.LoadTexPack("fuzz.xml");
     TiXmlDocument doc;
-    doc.Parse(pyx.files["fuzz.xml"].c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    const TiXmlElement* pack = doc.Error() ? nullptr : doc.FirstChildElement("texpack");
+    const bool parses = ParseXmlText(doc, pyx.files["fuzz.xml"].c_str(), "fuzz.xml");
+    const TiXmlElement* pack = parses ? doc.FirstChildElement("texpack") : nullptr;
     const char* atlasFile = pack ? pack->Attribute("file") : nullptr;
     const bool atlas = atlasFile && pyx.textureSizes.count(atlasFile);
     if (ok && !atlas) Fail(__LINE__);
@@ -144,8 +145,7 @@ void LevelTable(const std::string& text) {
         return;
     }
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    if (doc.Error()) Fail(__LINE__);
+    if (!ParseXmlText(doc, text.c_str(), "level\\levels.xml")) Fail(__LINE__);
     std::vector<LevelEntry> want;
     int match3 = 0;
     for (const TiXmlElement* levels = doc.FirstChildElement("Levels"); levels;

@@ -6,6 +6,7 @@
 #include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/sound/CSoundManager.h"
 #include "tests/support/FakePyx.h"
 
@@ -74,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The rows the table should keep, read on their own.
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    const bool parses = !doc.Error() && doc.FirstChildElement();
+    const bool parses = ParseXmlText(doc, text.c_str(), "sound\\volumes.xml") && doc.FirstChildElement();
     std::vector<Row> rows;
     if (parses) {
         for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {

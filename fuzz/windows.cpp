@@ -12,6 +12,7 @@
 #include "framework/gui/CWidgetMainWnd.h"
 #include "framework/gui/CWidgetManager.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "tests/support/FakePyx.h"
 
 #include <tinyxml.h>
@@ -103,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ok) {
         // What the file says, read on its own.
         TiXmlDocument doc;
-        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+        const bool parses = ParseXmlText(doc, text.c_str(), "dialogs\\fuzz.txt");
         const TiXmlElement* window = doc.FirstChildElement("window");
         int id = 0;
-        if (doc.Error() || !window || window->QueryIntAttribute("id", &id) != TIXML_SUCCESS) Fail(__LINE__);
+        if (!parses || !window || window->QueryIntAttribute("id", &id) != TIXML_SUCCESS) Fail(__LINE__);
         if (wnd->windowId != id || wnd->sink != &sink) Fail(__LINE__);
         size_t count = 0;
         for (const TiXmlElement* e = window->FirstChildElement(); e; e = e->NextSiblingElement())
