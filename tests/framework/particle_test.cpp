@@ -613,35 +613,30 @@ TEST_F(ParticleTest, MotionUnderGravityRadialAndTangentialAcceleration) {
 // over its life, and each update adds change x dt: half-way through the life every value is half
 // way. Every start differs from its end, so a missing or mis-signed rate shows.
 TEST_F(ParticleTest, SizeSpinAndColourRatesReachTheEndValuesOverTheLife) {
+    using P = CParticleSystem::Particle;
+    struct Rate {
+        const char* what;
+        float CPsParam::*startField;
+        float CPsParam::*endField;
+        float P::*value;
+        float P::*delta;
+        float start, end;
+    } rates[] = {
+        {"size", &CPsParam::SizeStart, &CPsParam::SizeEnd, &P::size, &P::sizeDelta, 1, 3},
+        {"spin", &CPsParam::SpinStart, &CPsParam::SpinEnd, &P::spin, &P::spinDelta, 2, -6},
+        {"red", &CPsParam::ColorStartR, &CPsParam::ColorEndR, &P::r, &P::rDelta, 1, 0},
+        {"green", &CPsParam::ColorStartG, &CPsParam::ColorEndG, &P::g, &P::gDelta, 0, 1},
+        {"blue", &CPsParam::ColorStartB, &CPsParam::ColorEndB, &P::b, &P::bDelta, 0.5f, 0.25f},
+        {"alpha", &CPsParam::ColorStartA, &CPsParam::ColorEndA, &P::a, &P::aDelta, 1, 0},
+    };
     d.ParticleLifeMin = d.ParticleLifeMax = 4;
-    d.SizeStart = 1;
-    d.SizeEnd = 3;
-    d.SpinStart = 2;
-    d.SpinEnd = -6;
-    d.ColorStartR = 1;
-    d.ColorEndR = 0;
-    d.ColorStartG = 0;
-    d.ColorEndG = 1;
-    d.ColorStartB = 0.5f;
-    d.ColorEndB = 0.25f;
-    d.ColorStartA = 1;
-    d.ColorEndA = 0;
+    for (const Rate& r : rates) {
+        d.*r.startField = r.start;
+        d.*r.endField = r.end;
+    }
     CParticleSystem ps;
     CParticleSystem::Particle* p = SpawnOne(ps);
     ASSERT_NE(p, nullptr);
-    struct Rate {
-        const char* what;
-        float CParticleSystem::Particle::*value;
-        float CParticleSystem::Particle::*delta;
-        float start, end;
-    } rates[] = {
-        {"size", &CParticleSystem::Particle::size, &CParticleSystem::Particle::sizeDelta, 1, 3},
-        {"spin", &CParticleSystem::Particle::spin, &CParticleSystem::Particle::spinDelta, 2, -6},
-        {"red", &CParticleSystem::Particle::r, &CParticleSystem::Particle::rDelta, 1, 0},
-        {"green", &CParticleSystem::Particle::g, &CParticleSystem::Particle::gDelta, 0, 1},
-        {"blue", &CParticleSystem::Particle::b, &CParticleSystem::Particle::bDelta, 0.5f, 0.25f},
-        {"alpha", &CParticleSystem::Particle::a, &CParticleSystem::Particle::aDelta, 1, 0},
-    };
     for (const Rate& r : rates) {
         EXPECT_FLOAT_EQ(p->*r.value, r.start) << r.what;
         EXPECT_FLOAT_EQ(p->*r.delta, (r.end - r.start) / 4) << r.what;
