@@ -3,18 +3,22 @@
 // its first trail to the story at its end, also when the data would keep it going for ever.
 #include "app/CMainMenu.h"
 #include "app/CPersonage.h"
+#include "engine/platform/Mixer.h"
 #include "engine/platform/Platform.h"
 #include "framework/effects/CFlyer.h"
 #include "framework/effects/CParticleSystem.h"
 #include "framework/effects/CBpsParam.h"
 #include "framework/effects/CPsParam.h"
 #include "framework/resources/XmlFile.h"
+#include "framework/sound/CSoundManager.h"
 #include "minigames/city/CHouse.h"
 #include "tests/app/menu_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -529,4 +533,72 @@ TEST(CityMorph, StoryGoesIntoTheMenusSlotAndNeverOverAnother) {
         EXPECT_TRUE(house.pendingStory.empty());
         house.Update(0.01);
     }
+}
+
+// ---- the waterfall ----------------------------------------------------------------------------------
+
+TEST(CityWaterfall, PlaysFromLevel10InTheMenuAndStopsForAnActivity) {
+    // Element 1 keeps morphing for 5 s before its one trail starts.
+    CityEnv c("city_waterfall", Changes("<Change num=\"1\" level=\"2\"><Trail time=\"5\"><Object id=\"160\"/>"
+                                        "</Trail></Change>"));
+    std::ifstream in(std::string(BM_TEST_SOURCE_DIR) + "/tests/framework/fixtures/sound_mono22k.ogg", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    ASSERT_FALSE(bytes.str().empty());
+    c.env.pyx->files["sound\\waterfall.ogg"] = bytes.str();
+    plat::Mixer mixer;
+    CSoundManager sound;
+    ASSERT_TRUE(sound.Init(&mixer));
+    g_pSoundManager = &sound;
+    c.Player().InitStatus = 0;
+    {
+        struct : CMessage {
+            void OnMessage(int, void*) override {}
+        } owner;
+        CMainMenu menu;
+        menu.Init(&owner);
+        CHouse house;
+        house.Init(nullptr);
+        CSoundEffect* waterfall = house.sounds[CHouse::SOUND_WATERFALL];
+        ASSERT_NE(waterfall, nullptr);
+
+        struct Idle : CActivity {
+            void Start(CMessage*, int) override {}
+        };
+        struct Case {
+            const char* what;
+            int level;
+            bool activity, story, morph;
+            bool wasPlaying, playing;
+        };
+        const Case cases[] = {
+            {"below level 10", 9, false, false, false, false, false},
+            {"level 10 in the menu", 10, false, false, false, false, true},
+            {"an activity runs", 10, true, false, false, true, false},
+            {"a story is open", 12, false, true, false, false, true},
+            {"the city builds", 12, false, false, true, false, true},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            c.Player().level = k.level;
+            if (k.activity) menu.board = new Idle();
+            if (k.story) {
+                menu.story = new CPersonage();
+                menu.story->Init(&menu, "Bridge");
+            }
+            if (k.morph) house.StartMorph(1);
+            if (k.wasPlaying) waterfall->Play(0, -1.0);
+            house.Update(0.02);
+            EXPECT_EQ(house.IsMorphing(), k.morph);
+            EXPECT_EQ(waterfall->IsPlaying(), k.playing);
+            delete menu.board;
+            menu.board = nullptr;
+            delete menu.story;
+            menu.story = nullptr;
+            house.morphing = 0;
+            waterfall->Stop();
+        }
+    }
+    g_pSoundManager = nullptr;
+    sound.Shutdown();
 }
