@@ -6,8 +6,6 @@
 #include "app/CProfiles.h"
 #include "engine/CDataPack.h"
 #include "engine/PYX_Impl.h"
-#include "engine/PyxGfx.h"
-#include "engine/platform/GLDevice.h"
 #include "framework/Globals.h"
 #include "framework/gui/CRenderList.h"
 #include "framework/gui/CWidgetMainWnd.h"
@@ -17,7 +15,7 @@
 #include "framework/scene/CSprite.h"
 #include "minigames/city/CHouse.h"
 #include "tests/support/FakePyx.h"
-#include "tests/support/FramePng.h"
+#include "tests/support/LiveEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +52,8 @@ struct Frame {
 class CityGL : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_engine = pyxCreate(PYX_VERSION);
+        s_engine = StartLiveEngine(kW, kH);
         ASSERT_NE(s_engine, nullptr);
-        s_engine->System_SetStateInt(PYX_SCREENWIDTH, kW);
-        s_engine->System_SetStateInt(PYX_SCREENHEIGHT, kH);
-        s_engine->System_SetStateBool(PYX_WINDOWED, true);
-        s_engine->System_SetStateBool(PYX_SHOWSPLASH, false);
-        s_engine->System_SetStateBool(PYX_USESOUND, false);
-        ASSERT_TRUE(s_engine->System_Initiate()) << s_engine->System_GetErrorMessage();
         g_pPyx = s_engine;
         const std::string gameDir = BM_GAME_DIR;
         g_pPyxImpl->szAppPath = gameDir + "/";
@@ -109,16 +101,7 @@ protected:
             g_pWidgetManager->Update(0.05f);
             house.Update(0.05);
         }
-        Frame f;
-        f.px.assign((size_t)kW * kH, 0);
-        if (!s_engine->Gfx_BeginScene()) return f;
-        s_engine->Gfx_Clear(0xFF000000);
-        g_pRenderList->RenderAll();
-        s_engine->Gfx_EndScene();
-        plat::GLDevice* d = g_pPyxImpl->gfx->dev;
-        d->BindSurface(d->BackBuffer());
-        d->ReadPixels(0, 0, kW, kH, f.px.data());
-        return f;
+        return Frame{DrawRenderList(s_engine, kW, kH)};
     }
 
     static Frame DrawAt(int level, bool completed, const char* file, std::vector<Rect>* rects, int* stage) {

@@ -442,6 +442,7 @@ void House(cairo_t* cr, const Spec& s, bool built, gen::Rng& rng) {
     } else {
         BrokenWallPath(cr, x0, x1, eaves, ground, rng);
     }
+    cairo_path_t* wallPath = cairo_copy_path(cr);   // the rim follows the same edge
     cairo_clip_preserve(cr);
     FillV(cr, eaves, ground, built ? gen::Darker(wall, 0.06) : gen::Lighter(wall, 0.12), gen::Darker(wall, 0.5));
     cairo_new_path(cr);
@@ -494,17 +495,9 @@ void House(cairo_t* cr, const Spec& s, bool built, gen::Rng& rng) {
     }
     cairo_restore(cr);
     // The wall's rim.
-    if (built) {
-        cairo_move_to(cr, x0, ground);
-        cairo_line_to(cr, x0 + inset, eaves);
-        cairo_line_to(cr, x1 - inset, eaves);
-        cairo_line_to(cr, x1, ground);
-        cairo_close_path(cr);
-        Outline(cr, pal::Ink, 2);
-    } else {
-        BrokenWallPath(cr, x0, x1, eaves, ground, rng);
-        Outline(cr, pal::Ink, 2);
-    }
+    cairo_append_path(cr, wallPath);
+    cairo_path_destroy(wallPath);
+    Outline(cr, pal::Ink, 2);
     if (s.chimney) Chimney(cr, x1 - (x1 - x0) * 0.28, eaves, roofH, built, s.wall);
     const double rx0 = x0 + inset, rx1 = x1 - inset;
     if (built || s.roofKind == FLAT || !tower) Roof(cr, s, rx0, rx1, eaves, roofH, built, rng);
@@ -515,12 +508,9 @@ void House(cairo_t* cr, const Spec& s, bool built, gen::Rng& rng) {
     if (!built) Rubble(cr, 6, W - 6, ground + 2, rng);
 }
 
-void Bridge(cairo_t* cr, const Spec& s, bool built, gen::Rng& rng) {
-    const double W = s.w, H = s.h, deck = 34;
-    const Rgba stone = built ? kStone : Ruined(kStone);
-    cairo_save(cr);
+// The span of the bridge below its deck with three arches cut out (even-odd rule).
+void SpanPath(cairo_t* cr, double W, double H, double deck) {
     cairo_rectangle(cr, 0, deck, W, H - deck);
-    // Three arches cut out of the span.
     for (int i = 0; i < 3; ++i) {
         const double cx = W * (0.2 + 0.3 * i), r = W * 0.11;
         cairo_new_sub_path(cr);
@@ -529,22 +519,21 @@ void Bridge(cairo_t* cr, const Spec& s, bool built, gen::Rng& rng) {
         cairo_line_to(cr, cx + r, H);
         cairo_close_path(cr);
     }
+}
+
+void Bridge(cairo_t* cr, const Spec& s, bool built, gen::Rng& rng) {
+    const double W = s.w, H = s.h, deck = 34;
+    const Rgba stone = built ? kStone : Ruined(kStone);
+    cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    SpanPath(cr, W, H, deck);
     if (!built) {
         // The middle of the span has fallen into the river.
         cairo_clip(cr);
         cairo_rectangle(cr, 0, 0, W * 0.4, H);
         cairo_rectangle(cr, W * 0.62, 0, W * 0.38, H);
         cairo_clip(cr);
-        cairo_rectangle(cr, 0, deck, W, H - deck);
-        for (int i = 0; i < 3; ++i) {
-            const double cx = W * (0.2 + 0.3 * i), r = W * 0.11;
-            cairo_new_sub_path(cr);
-            cairo_arc_negative(cr, cx, H - 4, r, 0, kPi);
-            cairo_line_to(cr, cx - r, H);
-            cairo_line_to(cr, cx + r, H);
-            cairo_close_path(cr);
-        }
+        SpanPath(cr, W, H, deck);
     }
     FillV(cr, deck, H, gen::Lighter(stone, 0.1), gen::Darker(stone, 0.45));
     cairo_restore(cr);
@@ -867,18 +856,20 @@ std::string CityXml() {
         std::snprintf(line, sizeof line, "  <Ps id=\"%d\" fname=\"%s\" x=\"%d\" y=\"%d\" z=\"%d\" fire=\"1\"/>\n",
                       100 * n + kDust, kDustPs, sp->x + sp->w / 2, sp->y + sp->h - 30, sp->z);
         s += line;
-        if (sp->smokeId) {
-            const double x1 = sp->w - 14.0, x0 = 14.0;
+        // The smoke rises from the chimney House draws; the glints sit on the upper third.
+        const double x1 = sp->w - 14.0, x0 = 14.0;
+        const struct {
+            int id;
+            const char* file;
+            int x, y;
+        } effects[] = {{sp->smokeId, kSmoke, sp->x + (int)(x1 - (x1 - x0) * 0.28 + 7),
+                        sp->y + (int)((sp->h - 8) * sp->roofShare * 0.15)},
+                       {sp->glintId, kGlints, sp->x + sp->w / 2, sp->y + sp->h / 3}};
+        for (const auto& e : effects) {
+            if (!e.id) continue;
             std::snprintf(line, sizeof line,
                           "  <Ps id=\"%d\" fname=\"%s\" x=\"%d\" y=\"%d\" z=\"%d\" fire=\"1\" alpha=\"0\"/>\n",
-                          sp->smokeId, kSmoke, sp->x + (int)(x1 - (x1 - x0) * 0.28 + 7),
-                          sp->y + (int)((sp->h - 8) * sp->roofShare * 0.15), sp->z);
-            s += line;
-        }
-        if (sp->glintId) {
-            std::snprintf(line, sizeof line,
-                          "  <Ps id=\"%d\" fname=\"%s\" x=\"%d\" y=\"%d\" z=\"%d\" fire=\"1\" alpha=\"0\"/>\n",
-                          sp->glintId, kGlints, sp->x + sp->w / 2, sp->y + sp->h / 3, sp->z);
+                          e.id, e.file, e.x, e.y, sp->z);
             s += line;
         }
     }

@@ -1,9 +1,43 @@
-#include "tests/support/FramePng.h"
+#include "tests/support/LiveEngine.h"
+
+#include "engine/PYX_Impl.h"
+#include "engine/PyxGfx.h"
+#include "engine/platform/GLDevice.h"
+#include "framework/Globals.h"
+#include "framework/gui/CRenderList.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
+
+PYX* StartLiveEngine(int w, int h) {
+    PYX* engine = pyxCreate(PYX_VERSION);
+    if (!engine) return nullptr;
+    engine->System_SetStateInt(PYX_SCREENWIDTH, w);
+    engine->System_SetStateInt(PYX_SCREENHEIGHT, h);
+    engine->System_SetStateBool(PYX_WINDOWED, true);
+    engine->System_SetStateBool(PYX_SHOWSPLASH, false);
+    engine->System_SetStateBool(PYX_USESOUND, false);
+    if (!engine->System_Initiate()) {
+        std::fprintf(stderr, "the engine does not start: %s\n", engine->System_GetErrorMessage());
+        engine->Release();
+        return nullptr;
+    }
+    return engine;
+}
+
+std::vector<uint32_t> DrawRenderList(PYX* engine, int w, int h) {
+    std::vector<uint32_t> px((size_t)w * h, 0);
+    if (!engine->Gfx_BeginScene()) return px;
+    engine->Gfx_Clear(0xFF000000);
+    if (g_pRenderList) g_pRenderList->RenderAll();
+    engine->Gfx_EndScene();
+    plat::GLDevice* d = g_pPyxImpl->gfx->dev;
+    d->BindSurface(d->BackBuffer());
+    d->ReadPixels(0, 0, w, h, px.data());
+    return px;
+}
 
 bool SaveFramePng(const std::string& path, const uint32_t* argb, int w, int h) {
     FILE* out = std::fopen(path.c_str(), "wb");
