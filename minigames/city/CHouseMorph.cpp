@@ -68,8 +68,8 @@ void CHouse::TargetPoint(const Trail& trail, double* x, double* y) const {
         return;
     }
     double w = 0.0, h = 0.0;
-    if (e->type == CPicturesSet::ELEMENT_TEXTURE && e->Sprite()) {
-        e->Sprite()->GetSize(&w, &h);
+    if (e->type == CPicturesSet::ELEMENT_TEXTURE) {
+        if (e->Sprite()) e->Sprite()->GetSize(&w, &h);
     } else if (id == 650 || id == 1250 || id == 1350) {
         w = 200.0;
         h = -200.0;

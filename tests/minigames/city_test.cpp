@@ -45,6 +45,7 @@ const char* kCity =
     "<Texture id=\"1250\" fname=\"graph\\city\\t_pic.png\" x=\"600\" y=\"300\"/>"
     "<Ps id=\"554\" fname=\"particles\\t_glow.psi\" x=\"50\" y=\"60\" fire=\"1\"/>"
     "<Ps id=\"555\" fname=\"particles\\t_glow.psi\" x=\"50\" y=\"60\" fire=\"1\"/>"
+    "<Ps id=\"1550\" fname=\"particles\\t_glow.psi\" x=\"700\" y=\"100\" fire=\"1\"/>"
     "</ElementsList>";
 
 const char* kPsi =
@@ -401,6 +402,34 @@ TEST(CityMorph, TrailsStartOnTimeAndFlyToTheirTargets) {
     EXPECT_EQ(toPoint.colour, 0xF2B63Du);
     EXPECT_DOUBLE_EQ(toPicture.curveX[3], 140.0);   // x 0: the picture's centre
     EXPECT_DOUBLE_EQ(toPicture.curveY[3], 230.0);
+}
+
+TEST(CityMorph, WhereEachTrailFlies) {
+    struct Case {
+        const char* what;
+        const char* trail;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"a point of its own", "<Trail x=\"300\" y=\"40\"><Object id=\"160\"/></Trail>", 300, 40},
+        {"a point without objects", "<Trail x=\"300\" y=\"40\"/>", 300, 40},
+        {"x 0: the picture's centre", "<Trail x=\"0\" y=\"40\"><Object id=\"160\"/></Trail>", 140, 230},
+        {"y 0: the picture's centre", "<Trail x=\"300\" y=\"0\"><Object id=\"160\"/></Trail>", 140, 230},
+        {"an effect with the size of its own", "<Trail><Object id=\"1550\"/></Trail>", 740, 125},
+        {"any other effect: its point", "<Trail><Object id=\"555\"/></Trail>", 50, 60},
+        {"no such picture: the middle of the screen", "<Trail><Object id=\"4242\"/></Trail>", 512, 384},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CityEnv c("city_targets", Changes(std::string("<Change num=\"1\" level=\"2\">") + k.trail + "</Change>"));
+        CHouse house;
+        house.Init(nullptr);
+        house.StartMorph(1);
+        house.Update(0.01);
+        ASSERT_EQ(house.morphEffects.size(), 1u);
+        EXPECT_DOUBLE_EQ(house.morphEffects[0]->flight->curveX[3], k.x);
+        EXPECT_DOUBLE_EQ(house.morphEffects[0]->flight->curveY[3], k.y);
+    }
 }
 
 TEST(CityMorph, ArrivalFadesShakesAndTheEndBuildsTheElement) {
