@@ -58,7 +58,7 @@ const Rgba kRoofGreen = gen::Mix(pal::TealDark, pal::Slate, 0.35);
 const Spec kSpecs[] = {
     {1, 2, "cottage", "The Lamplighter's Cottage", "Cottage", HOUSE, 16, 548, 176, 182, 40, kPlaster, kRoofRed,
      GABLE, 0.42, 1, 2, true, true, false, false, false, false, false, 152, 0},
-    {2, 6, "bridge", "The Old Bridge", "Bridge", BRIDGE, 396, 438, 250, 112, 24, kStone, kStone, FLAT, 0, 0, 0,
+    {2, 6, "bridge", "The Old Bridge", "Bridge", BRIDGE, 396, 420, 250, 130, 24, kStone, kStone, FLAT, 0, 0, 0,
      false, false, false, false, false, false, false, 0, 253},
     {3, 10, "bakery", "The Bakery", "Bakery", HOUSE, 192, 566, 162, 164, 40, gen::Mix(kPlaster, pal::Yellow, 0.2),
      kRoofBlue, GABLE, 0.40, 1, 2, true, false, false, false, false, false, false, 352, 0},
@@ -74,7 +74,7 @@ const Spec kSpecs[] = {
      kRoofBlue, GABLE, 0.44, 2, 2, true, true, false, false, false, false, false, 852, 0},
     {9, 32, "school", "The Schoolhouse", nullptr, HOUSE, 744, 338, 150, 132, 14, kPlaster, kRoofRed, HIP, 0.40, 1, 3,
      true, false, false, false, false, false, false, 952, 0},
-    {10, 36, "windmill", "The Windmill on the Hill", "Windmill", HOUSE, 202, 136, 170, 218, 10,
+    {10, 36, "windmill", "The Windmill on the Hill", "Windmill", HOUSE, 202, 100, 170, 254, 10,
      gen::Mix(kPlaster, pal::Grey, 0.2), pal::WoodDark, CONE, 0.30, 2, 1, false, false, false, true, false, false,
      false, 0, 1052},
     {11, 41, "clocktower", "The Clock Tower", "Clock", HOUSE, 452, 150, 104, 290, 12, kStone, kRoofBlue, CONE, 0.30,
@@ -87,7 +87,7 @@ const Spec kSpecs[] = {
      false, false, false, false, false, false, false, 0, 1454},
     {15, 64, "library", "The Library", "Library", HOUSE, 312, 330, 140, 140, 14, gen::Mix(kStone, pal::Blue, 0.1),
      kRoofGreen, GABLE, 0.40, 2, 2, true, false, false, false, false, false, false, 1551, 0},
-    {16, 75, "lantern", "The Great Lantern", "Lantern", HOUSE, 880, 70, 112, 300, 11, kStone, kRoofRed, CONE, 0.22, 3, 1,
+    {16, 75, "lantern", "The Great Lantern", "Lantern", HOUSE, 876, 34, 120, 336, 11, kStone, kRoofRed, CONE, 0.22, 3, 1,
      false, false, false, false, false, true, false, 0, 1652},
 };
 
@@ -418,8 +418,8 @@ void House(cairo_t* cr, const Spec& s, bool built, gen::Rng& rng) {
     double x0 = margin, x1 = W - margin;
     const double roofH = (H - 8) * s.roofShare;
     double eaves = roofH + 4;
-    if (s.lantern) eaves += 44;
-    if (s.sails) eaves += 8;
+    if (s.lantern) eaves += 80;
+    if (s.sails) eaves += 48;
     // A tower narrows towards the top.
     const bool tower = s.sails || s.clock || s.lantern;
     GroundShadow(cr, W / 2, ground, W / 2 - 2, 7);
@@ -522,8 +522,8 @@ void SpanPath(cairo_t* cr, double W, double H, double deck) {
 }
 
 void Bridge(cairo_t* cr, const Spec& s, bool built, gen::Rng& rng) {
-    const double W = s.w, H = s.h, deck = 34;
-    const Rgba stone = built ? kStone : Ruined(kStone);
+    const double W = s.w, H = s.h, deck = 52;
+    const Rgba stone = built ? gen::Mix(kStone, pal::Slate, 0.3) : Ruined(kStone);
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     SpanPath(cr, W, H, deck);
