@@ -147,8 +147,9 @@ void CHouse::UpdateEffects(double dt) {
             e.areaHit->Stop(cut);
         }
         if (e.starBurst->IsFinished() && e.areaHit->IsFinished()) {
-            delete &e;
+            MorphEffect* done = morphEffects[i];
             morphEffects.erase(morphEffects.begin() + (long)i);
+            delete done;
         } else {
             ++i;
         }
