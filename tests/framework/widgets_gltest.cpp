@@ -6,8 +6,6 @@
 // temporary folder for a look by eye.
 #include "engine/CDataPack.h"
 #include "engine/PYX_Impl.h"
-#include "engine/PyxGfx.h"
-#include "engine/platform/GLDevice.h"
 #include "framework/Globals.h"
 #include "framework/gui/CButtonWidget.h"
 #include "framework/gui/CCheckBoxWidget.h"
@@ -23,9 +21,9 @@
 #include "framework/scene/CFont.h"
 
 #include "tests/support/FakePyx.h"
+#include "tests/support/LiveEngine.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -84,46 +82,11 @@ std::string Describe(const Box& b) {
     return buf;
 }
 
-bool SavePng(const std::string& path, const Frame& f) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(out);
-        return false;
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, kW, kH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(kW * 3);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            const uint32_t c = f.At(x, y);
-            row[x * 3 + 0] = (png_byte)(c >> 16);
-            row[x * 3 + 1] = (png_byte)(c >> 8);
-            row[x * 3 + 2] = (png_byte)c;
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0;
-}
-
 class WidgetsGL : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_engine = pyxCreate(PYX_VERSION);
+        s_engine = StartLiveEngine(kW, kH);
         ASSERT_NE(s_engine, nullptr);
-        s_engine->System_SetStateInt(PYX_SCREENWIDTH, kW);
-        s_engine->System_SetStateInt(PYX_SCREENHEIGHT, kH);
-        s_engine->System_SetStateBool(PYX_WINDOWED, true);
-        s_engine->System_SetStateBool(PYX_SHOWSPLASH, false);
-        s_engine->System_SetStateBool(PYX_USESOUND, false);
-        ASSERT_TRUE(s_engine->System_Initiate()) << s_engine->System_GetErrorMessage();
         s_savedPyx = g_pPyx;
         g_pPyx = s_engine;
 
@@ -185,14 +148,7 @@ protected:
     }
     static Frame Draw() {
         Frame f;
-        f.px.assign((size_t)kW * kH, 0);
-        if (!s_engine->Gfx_BeginScene()) return f;
-        s_engine->Gfx_Clear(0xFF000000);
-        g_pRenderList->RenderAll();
-        s_engine->Gfx_EndScene();
-        plat::GLDevice* d = g_pPyxImpl->gfx->dev;
-        d->BindSurface(d->BackBuffer());
-        d->ReadPixels(0, 0, kW, kH, f.px.data());
+        f.px = DrawRenderList(s_engine, kW, kH);
         return f;
     }
     // The frame with one widget hidden, compared with the frame given.
@@ -204,7 +160,7 @@ protected:
     }
     static void Save(const char* name, const Frame& f) {
         const std::string path = s_out + "/" + name;
-        EXPECT_TRUE(SavePng(path, f)) << path;
+        EXPECT_TRUE(SaveFramePng(path, f.px.data(), kW, kH)) << path;
         std::printf("frame saved: %s\n", path.c_str());
     }
     bool Send(int type, int key, float x, float y, int chr = 0) {
