@@ -197,6 +197,7 @@ void CSolitaire::LoadLayouts() {
     }
     TiXmlDocument doc;
     if (!LoadXmlFile("graph\\Cards\\Layout.xml", doc)) return;
+    bool tooMany[LEVELS] = {};
     for (const TiXmlElement* lay = doc.FirstChildElement(); lay; lay = lay->NextSiblingElement()) {
         if (std::strcmp(lay->Value(), "layout") != 0) continue;
         int n = 0;
@@ -221,7 +222,9 @@ void CSolitaire::LoadLayouts() {
                 }
             } else if (std::strcmp(el->Value(), "card") == 0) {
                 if (out.table.size() >= (size_t)MAX_TABLE_CARDS) {
-                    Log("level %d: more than %d table cards; the rest are left out", n, (int)MAX_TABLE_CARDS);
+                    if (!tooMany[n - 1])
+                        Log("level %d: more than %d table cards; the rest are left out", n, (int)MAX_TABLE_CARDS);
+                    tooMany[n - 1] = true;
                     continue;
                 }
                 CardLayout cl;
