@@ -598,9 +598,9 @@ void CSolitaire::Update(double dt) {
     bool anyPlayable = false, aceOnPile = false;
     UpdateCardLooks(moving, &anyPlayable, &aceOnPile);
 
-    // 10. nothing fits (tutorial)
+    // 10. nothing fits (tutorial); not once the deal is over, when nothing is left to fit
     if (level == 1 && moves > 1 && !hint && !help && !anyPlayable && !moving && !noSuitableHintShown &&
-        oopsState == 0 && on) {
+        oopsState == 0 && on && !finished) {
         noSuitableTimer += dt;
         if (noSuitableTimer > 0.5) {
             OpenHint("Hints\\solit_no_suitable.xml");

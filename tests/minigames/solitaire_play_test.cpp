@@ -434,6 +434,12 @@ TEST(SolitaireTutorial, FollowingTheHintsWinsTheFirstDeal) {
         }
         env.Frames(0.1);
     }
+    const size_t hintsBeforeEnd = env.pyx->loadedFiles.size();
+    env.Frames(1.0);
+    EXPECT_FALSE(g.hint) << "no tutorial hint once the table is clear";
+    EXPECT_EQ(std::count_if(env.pyx->loadedFiles.begin() + (long)hintsBeforeEnd, env.pyx->loadedFiles.end(),
+                            [](const std::string& f) { return f.rfind("Hints\\", 0) == 0; }),
+              0);
     for (const std::string& f : env.pyx->loadedFiles)
         if (f.rfind("Hints\\", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".xml") hints.push_back(f);
     std::string seen;
