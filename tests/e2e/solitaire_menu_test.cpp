@@ -161,23 +161,29 @@ std::string Joined(const std::vector<std::string>& v) {
     return out;
 }
 
+// A fresh per-user folder holding one player: returns the folder the game will use.
+std::string PlayerAt(const char* test, const char* profileAttributes) {
+    const std::string home = TestTempDir(test);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string user = home + "/Brightmoor/";
+    if (system(("mkdir -p '" + user + "'").c_str()) != 0) return std::string();
+    std::ofstream out(user + "Profiles.dat");
+    out << "<?xml version=\"1.0\" ?>\r\n<meta active=\"0\" />\r\n<profile " << profileAttributes << " />\r\n";
+    return home + "/";
+}
+
 TEST(SolitaireMenu, PlayAtTheFirstDealLearnsWinsAndGoesOn) {
     ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
     ASSERT_TRUE(LinkGameData());
-    const std::string home = TestTempDir("solitaire_menu");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    const std::string user = home + "/Brightmoor/";
-    ASSERT_EQ(system(("mkdir -p '" + user + "'").c_str()), 0);
     // Entry 4 of the level table is the first solitaire deal; hints on, no opening story.
-    {
-        std::ofstream out(user + "Profiles.dat");
-        out << "<?xml version=\"1.0\" ?>\r\n<meta active=\"0\" />\r\n"
-               "<profile name=\"dealer\" level=\"4\" EnabledHints=\"1\" InitStatus=\"0\" CoinsCount=\"30\" />\r\n";
-    }
+    const std::string folder =
+        PlayerAt("solitaire_menu", "name=\"dealer\" level=\"4\" EnabledHints=\"1\" InitStatus=\"0\"");
+    ASSERT_FALSE(folder.empty());
+    const std::string user = folder + "Brightmoor/";
     InstallGameCreators();
 
     DealRun run;
-    run.folder = home + "/";
+    run.folder = folder;
     s_run = &run;
     SpineOptions options;
     options.frameHook = Hook;
@@ -272,18 +278,12 @@ void TourHook(int frame) {
 TEST(SolitaireMenu, EveryDealOfTheTableDealsAndSkips) {
     ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
     ASSERT_TRUE(LinkGameData());
-    const std::string home = TestTempDir("solitaire_tour");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    const std::string user = home + "/Brightmoor/";
-    ASSERT_EQ(system(("mkdir -p '" + user + "'").c_str()), 0);
-    {
-        std::ofstream out(user + "Profiles.dat");
-        out << "<?xml version=\"1.0\" ?>\r\n<meta active=\"0\" />\r\n"
-               "<profile name=\"tourist\" level=\"4\" EnabledHints=\"0\" InitStatus=\"0\" />\r\n";
-    }
+    const std::string folder =
+        PlayerAt("solitaire_tour", "name=\"tourist\" level=\"4\" EnabledHints=\"0\" InitStatus=\"0\"");
+    ASSERT_FALSE(folder.empty());
     InstallGameCreators();
     Tour tour;
-    tour.folder = home + "/";
+    tour.folder = folder;
     s_tour = &tour;
     SpineOptions options;
     options.frameHook = TourHook;

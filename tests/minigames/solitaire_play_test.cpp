@@ -360,6 +360,10 @@ TEST(SolitaireEnd, WinShowsTheCompletionDialogThenReports) {
     EXPECT_TRUE(env.owner.Finished());
     EXPECT_FALSE(g.Skipped());
     EXPECT_EQ(env.profiles.GetCurrentProfile()->SolitaireCompleted, 1);
+    EXPECT_EQ(g_pSolitaire, env.game);
+    delete env.game;   // as the menu does on the finished code
+    env.game = nullptr;
+    EXPECT_EQ(g_pSolitaire, nullptr) << "no pointer to a deleted game";
 }
 
 TEST(SolitaireEnd, SkipLeavesAtOnce) {

@@ -112,6 +112,17 @@ std::vector<Spot> PipSpots(int rank) {
     }
 }
 
+// A five-pointed star around (cx, cy) as a path.
+void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
+    for (int k = 0; k < 10; ++k) {
+        const double a = -M_PI / 2 + k * M_PI / 5, r = k % 2 ? inner : outer;
+        const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        if (k == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
 // ---- card bodies ---------------------------------------------------------------------------------
 
 // The card's rounded outline, 1.5 inside the picture so the rim stays whole.
@@ -170,13 +181,7 @@ void Back(gen::GenContext& ctx) {
     gen::SetColor(cr, pal::Ink);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    for (int k = 0; k < 10; ++k) {
-        const double a = -M_PI / 2 + k * M_PI / 5, r = k % 2 ? 7 : 16;
-        const double x = kW / 2.0 + r * std::cos(a), y = kH / 2.0 + r * std::sin(a);
-        if (k == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
-    }
-    cairo_close_path(cr);
+    StarPath(cr, kW / 2.0, kH / 2.0, 16, 7);
     gen::FillVertical(cr, kH / 2.0 - 16, kH / 2.0 + 16, gen::Lighter(pal::Teal, 0.3), pal::TealDark);
     c.Save(ctx, "graph\\Cards\\cards_back.png");
 }
@@ -369,13 +374,7 @@ void Joker(gen::GenContext& ctx) {
     }
     cairo_rectangle(cr, cx - 30, 76, 60, 8);
     gen::FillVertical(cr, 76, 84, gen::Lighter(pal::Gold, 0.3), pal::GoldDark);
-    for (int k = 0; k < 10; ++k) {
-        const double a = -M_PI / 2 + k * M_PI / 5, r = k % 2 ? 9 : 21;
-        const double x = cx + r * std::cos(a), y = 108 + r * std::sin(a);
-        if (k == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
-    }
-    cairo_close_path(cr);
+    StarPath(cr, cx, 108, 21, 9);
     gen::FillVertical(cr, 87, 129, gen::Lighter(pal::Gold, 0.35), pal::GoldDark);
     gen::SetColor(cr, pal::Ink);
     cairo_set_line_width(cr, 1.2);
@@ -515,13 +514,7 @@ void Star(gen::GenContext& ctx) {
     cairo_t* cr = c.cr;
     cairo_arc(cr, 50, 50, 48, 0, 2 * M_PI);
     gen::FillPattern(cr, gen::RadialGradient(50, 50, 48, gen::Hex(0xF2B63D, 0.55), gen::Hex(0xF2B63D, 0.0)));
-    for (int k = 0; k < 10; ++k) {
-        const double a = -M_PI / 2 + k * M_PI / 5, r = k % 2 ? 15 : 36;
-        const double x = 50 + r * std::cos(a), y = 52 + r * std::sin(a);
-        if (k == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
-    }
-    cairo_close_path(cr);
+    StarPath(cr, 50, 52, 36, 15);
     gen::FillVertical(cr, 16, 88, gen::Lighter(pal::Gold, 0.45), pal::GoldDark);
     gen::SetColor(cr, pal::Ink);
     cairo_set_line_width(cr, 2);
