@@ -183,6 +183,55 @@ TEST(SolitaireDeal, PromisesHoldOverManySeeds) {
     }
 }
 
+TEST(SolitaireDeal, ShuffleTakesOneGameRandPerPositionAndKeepsEveryValue) {
+    std::vector<CardValue> deck;
+    for (int s = 0; s < 4; ++s)
+        for (int r = 0; r < 13; ++r) deck.push_back(CardValue{s, r});
+    for (unsigned seed : {1u, 2u, 977u}) {
+        std::vector<CardValue> a = deck, b = deck;
+        GameSRand(seed);
+        CSolitaire::ShuffleDeck(a);
+        const int after = GameRand();
+        GameSRand(seed);
+        for (int i = 0; i < 51; ++i) GameRand();
+        EXPECT_EQ(GameRand(), after) << "51 draws for 52 cards, seed " << seed;
+        GameSRand(seed);
+        CSolitaire::ShuffleDeck(b);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << "the same start gives the same deck";
+        std::set<std::pair<int, int>> seen;
+        for (const CardValue& v : a) seen.insert({v.suit, v.rank});
+        EXPECT_EQ(seen.size(), 52u);
+        EXPECT_FALSE(std::equal(a.begin(), a.end(), deck.begin()));
+    }
+}
+
+// How often neighbours in the removal order got adjacent ranks, over many deals of a level.
+double AdjacentShare(int level, bool easy) {
+    int pairs = 0, adjacent = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        SolitaireEnv env("sol_easy_share", false, seed * 31 + (easy ? 7u : 0u));
+        env.game = new CSolitaire();
+        env.game->easy = easy;   // the rules of a replay
+        env.game->Start(&env.owner, level);
+        std::vector<const Card*> table = View(*env.game).table;
+        // Removed earlier = dealt later = higher z.
+        std::sort(table.begin(), table.end(), [&](const Card* x, const Card* y) {
+            return ElementZ(*env.game, x->elementBase + 2) > ElementZ(*env.game, y->elementBase + 2);
+        });
+        for (size_t i = 1; i < table.size(); ++i) {
+            ++pairs;
+            if (CSolitaire::Adjacent(table[i - 1]->rank, table[i]->rank)) ++adjacent;
+        }
+    }
+    return pairs ? (double)adjacent / pairs : 0.0;
+}
+
+TEST(SolitaireDeal, EasyRulesMakeLongerRuns) {
+    const double first = AdjacentShare(3, false), replay = AdjacentShare(3, true);
+    EXPECT_GT(first, 0.2) << "one try already prefers a neighbour";
+    EXPECT_GT(replay, first + 0.1) << "three tries make longer runs: " << first << " vs " << replay;
+}
+
 // Cards in a row, each (from the second on) lying on the one before.
 std::string RowLayout(int level, int count, const char* extra = "") {
     std::ostringstream xml;
