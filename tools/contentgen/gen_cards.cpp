@@ -151,13 +151,16 @@ void Face(gen::GenContext& ctx, const char* name, const Rgba& top, const Rgba& b
 void Back(gen::GenContext& ctx) {
     Canvas c(kW, kH);
     cairo_t* cr = c.cr;
+    // A cream margin round a night-blue panel, so a stack of backs shows its edges.
     CardOutline(cr);
-    gen::FillVertical(cr, 0, kH, gen::Lighter(pal::Night, 0.12), gen::Darker(pal::Night, 0.25));
-    gen::SetColor(cr, pal::Ink);
+    gen::FillVertical(cr, 0, kH, gen::Lighter(pal::Cream, 0.3), pal::Parchment);
+    gen::SetColor(cr, gen::Darker(pal::Parchment, 0.55));
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
+    gen::RoundedRect(cr, 5, 5, kW - 10, kH - 10, kRadius - 3);
+    gen::FillVertical(cr, 5, kH - 5, gen::Lighter(pal::Night, 0.12), gen::Darker(pal::Night, 0.25));
     // A gold frame and a lattice of small diamonds inside it.
-    gen::RoundedRect(cr, 7, 7, kW - 14, kH - 14, kRadius - 4);
+    gen::RoundedRect(cr, 9, 9, kW - 18, kH - 18, kRadius - 5);
     gen::SetColor(cr, pal::Gold);
     cairo_set_line_width(cr, 2);
     cairo_stroke_preserve(cr);
