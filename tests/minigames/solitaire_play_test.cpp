@@ -4,6 +4,7 @@
 #include "tests/minigames/solitaire_bot.h"
 #include "tests/minigames/solitaire_env.h"
 
+#include "app/CHelp.h"
 #include "app/CProfiles.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +365,21 @@ TEST(SolitaireEnd, WinShowsTheCompletionDialogThenReports) {
     delete env.game;   // as the menu does on the finished code
     env.game = nullptr;
     EXPECT_EQ(g_pSolitaire, nullptr) << "no pointer to a deleted game";
+}
+
+TEST(SolitaireEnd, HelpOpenedDuringTheLastFlightIsStillTakenBack) {
+    SolitaireEnv env("sol_help_at_end");
+    env.UseLayouts(TestLayout().Add(1, 0, 0, "H7").Deck({"S8"}).Text());
+    CSolitaire& g = env.Start(4);
+    ClickCard(g, *TableCard(g, 1));
+    env.Button(CSolitaire::ID_HELP);
+    ASSERT_TRUE(g.help);
+    EXPECT_EQ(g.help->page, CSolitaire::HELP_PAGE);
+    g.OnLButtonDown(300, 200);   // ignored while the help is open
+    env.Settle();
+    ASSERT_TRUE(g.finished);
+    g.OnMessage(MSG_HELP_CLOSED, nullptr);
+    EXPECT_FALSE(g.help) << "the ended deal still deletes its help screen";
 }
 
 TEST(SolitaireEnd, SkipLeavesAtOnce) {
