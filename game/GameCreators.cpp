@@ -2,6 +2,7 @@
 
 #include "app/Activities.h"
 #include "minigames/city/CHouse.h"
+#include "minigames/solitaire/CSolitaire.h"
 
 namespace {
 CCityView* MakeHouse() { return new CHouse(); }
@@ -10,4 +11,5 @@ CCityView* MakeHouse() { return new CHouse(); }
 // Each activity adds its own line here.
 void InstallGameCreators() {
     SetGameCityCreator(&MakeHouse);
+    SetGameActivityCreator(ACTIVITY_SOLITAIRE, [](int) -> CActivity* { return new CSolitaire(); });
 }
