@@ -209,6 +209,56 @@ TEST_F(ContentGenM3, EveryPictureTheBoardLoadsIsDrawn) {
     }
 }
 
+// The board also asks for its effect descriptions, scenes and sounds by name when it is made; a
+// missing description stops the game on a message box.
+TEST_F(ContentGenM3, EveryEffectAndSoundTheBoardLoadsIsThere) {
+    std::vector<std::string> names = {
+        "particles\\bottle.psi", "particles\\bottle_explosion.psi", "particles\\trunk_activated.psb",
+        "particles\\from_trunk.psi", "particles\\red.lfx", "particles\\green.lfx", "particles\\cannon_fuse1.psi",
+        "particles\\cannon_fuse2.psi", "particles\\cannon_shot_left.psi", "particles\\cannon_shot_right.psi",
+        "particles\\cannon_shot_down.psi", "particles\\cannon_shot_up.psi", "particles\\ball_mech_explosion.psi",
+        "particles\\ball_mech_explosion2.psi", "graph\\m3\\zhuk\\fig_spec_BUG_anim_go.scn",
+        "graph\\m3\\zhuk\\fig_spec_BUG_anim_idle_01.scn", "graph\\m3\\zhuk\\fig_spec_BUG_anim_idle_02.scn",
+        "graph\\m3\\zhuk\\fig_spec_BUG_anim_fly.scn", "particles\\cells_on_fire_1.psi", "particles\\cells_on_fire_2.psi",
+        "particles\\cells_fire_small.psi", "particles\\disable_fire1.psi", "particles\\disable_fire2.psi",
+        "particles\\freeze_spawn.psi", "particles\\freeze_single_break.psi", "particles\\coin_from_dusty.psi",
+        "particles\\coin_from_shape1.psi", "particles\\coin_from_shape2.psi", "particles\\coin_glow.psi",
+        "particles\\coin_shine.psi", "particles\\amulet_trail.psi", "particles\\amulet_trail2.psi",
+        "graph\\m3\\Coin\\FrozenCoinIdleParticle.psi", "particles\\from_zhuk.psi", "graph\\m3\\drop_idle.scn",
+        "particles\\drop_shining.psi", "particles\\drop_shining1.psi", "particles\\key.psb",
+        "particles\\box_mech_explosion.psi", "particles\\item_fog1.psi", "particles\\item_fog2.psi",
+        "particles\\item_fog3.psi", "particles\\black_fog.psi", "particles\\stone_explosion.psi",
+        "particles\\bonus_trails.psi", "particles\\bonus_appears.psi", "particles\\staticbomb_background_lightnings.psi",
+        "particles\\bonus_appears.psb", "particles\\bonus_explosion1-1.psi", "particles\\bonus_explosion1-2.psi",
+        "particles\\bonus_explosion2-1.psi", "particles\\bonus_explosion2-2.psi", "particles\\activator_blue.psi",
+        "particles\\activator_red.psi", "particles\\button1-1.psi", "particles\\button1-2.psi",
+        "particles\\button2-1.psi", "particles\\button2-2.psi", "particles\\ice_bomb.psi",
+        "particles\\button1-clear-1.psi", "particles\\button1-clear-2.psi", "particles\\button2-clear-1.psi",
+        "particles\\button2-clear-2.psi", "particles\\bomb1-flight.psi", "particles\\bomb2-flight.psi",
+        "particles\\bomb1.psi", "particles\\bomb2.psi", "particles\\bomb_mech_explosion.psi",
+        "particles\\bomb_mech_explosion2.psi", "particles\\star_appears.psb", "particles\\dynamite_particle.psi",
+        "particles\\toggle_button_ps1.psi", "particles\\toggle_button_ps2.psi", "particles\\level_complete_salut1.psi",
+        "particles\\level_complete_salut2.psi", "particles\\level_complete_salut3.psi",
+    };
+    for (const char* sound :
+         {"bottle_drop.ogg", "zhuk_moving.ogg", "item_from_trunk.ogg", "bonus_appears.ogg", "trunk_activated.ogg",
+          "trunk_active.ogg", "shield_hit.ogg", "rocket_start.ogg", "bonus_m6.ogg", "bonus_m7.ogg", "bonus_shuffle.ogg",
+          "bonus_star.ogg", "box_explosion.ogg", "coin_taken.ogg", "collapse3a.ogg", "second_collapse.ogg",
+          "fog_disabled.ogg", "break_ice.ogg", "spawn_ice.ogg", "item_drop.ogg", "key_moving.ogg", "break_leaf.ogg",
+          "drop_figures.ogg", "drop_figures2.ogg", "lock_unlocked.ogg", "click_timed.ogg", "LevelCompleteFanfares.ogg",
+          "gold_to_shape.ogg", "button_bomb_start.ogg", "button_bomb_explode.ogg", "button_bomb_frozen.ogg",
+          "ChainClear.ogg", "DirtyClear.ogg", "CannonShot.ogg", "CannonExplosion.ogg", "FireAppears.ogg",
+          "GroundClear.ogg", "level_complete_transfer.ogg", "zhuk_fly.ogg", "star_appears.ogg", "remove_aurora.ogg",
+          "coin_halves_joins.ogg", "bug_coin_unlocked.ogg", "locked_area_clear.ogg", "level_complete_firework.ogg"})
+        names.push_back(std::string("sound\\") + sound);
+    for (const std::string& name : names) {
+        std::string path = name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        const fs::path file = s_dir + "/" + path;
+        EXPECT_TRUE(fs::is_regular_file(file) && fs::file_size(file) > 0) << name << " missing or empty";
+    }
+}
+
 // ---- sizes against the board's drawing -------------------------------------------------------------
 
 TEST_F(ContentGenM3, SizesFitWhereTheBoardDrawsThem) {

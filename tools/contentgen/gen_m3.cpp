@@ -81,6 +81,10 @@ struct PieceKind {
 // An inner line following the silhouette (a cut facet) and a glint: the gem finish.
 void Facet(cairo_t* cr, void (*path)(cairo_t*), double inset, double opacity) {
     cairo_save(cr);
+    cairo_new_path(cr);
+    path(cr);
+    cairo_clip(cr);   // a hollow outline (the crescent) must not show its facet in the hollow
+    cairo_save(cr);
     cairo_translate(cr, 32, 32);
     const double k = (32 - inset) / 32;
     cairo_scale(cr, k, k);
@@ -91,6 +95,7 @@ void Facet(cairo_t* cr, void (*path)(cairo_t*), double inset, double opacity) {
     gen::SetColor(cr, gen::Hex(0xFFFFFF, opacity));
     cairo_set_line_width(cr, 1.4);
     cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 void DrawPiece(cairo_t* cr, const PieceKind& k) {
