@@ -58,6 +58,8 @@ void Body(cairo_t* cr, const Path& path, double y0, double y1, const Style& styl
 void Gloss(cairo_t* cr, const Path& path, double x0, double y0, double x1, double y1, double opacity);
 // A radial glow disc (additive-looking light that fades to nothing at radius r).
 void Glow(cairo_t* cr, double cx, double cy, double r, const Rgba& colour, double opacity);
+// A leaf of length len from (x, y) along `angle`, with its midrib.
+void Leaf(cairo_t* cr, double x, double y, double len, double angle, const Rgba& colour);
 // A rivet / stud: a small shaded disc.
 void Stud(cairo_t* cr, double cx, double cy, double r, const Rgba& colour);
 

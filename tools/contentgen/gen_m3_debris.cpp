@@ -45,27 +45,7 @@ cairo_surface_t* LeafCluster(const Offsets& offsets, unsigned seed) {
     gen::Rng rng(seed);
     for (const auto& o : offsets) {
         const double x = o.first + 2, y = o.second + 10, a = rng.Uniform(-0.6, 0.4), len = rng.Uniform(18, 23);
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_rotate(cr, a);
-        Path leaf = [len](cairo_t* k) {
-            cairo_move_to(k, 0, 0);
-            cairo_curve_to(k, len * 0.3, -len * 0.34, len * 0.75, -len * 0.32, len, 0);
-            cairo_curve_to(k, len * 0.75, len * 0.32, len * 0.3, len * 0.34, 0, 0);
-            cairo_close_path(k);
-        };
-        const gen::Rgba c = gen::Mix(pal::Green, pal::Yellow, rng.Uniform(0.0, 0.35));
-        Style st = BodyStyle(c);
-        st.rimWidth = 1.0;
-        st.rim = gen::Darker(c, 0.6);
-        st.shadow = 0.25;
-        Body(cr, leaf, -len * 0.3, len * 0.3, st);
-        cairo_move_to(cr, len * 0.08, 0);
-        cairo_line_to(cr, len * 0.85, 0);
-        gen::SetColor(cr, gen::Darker(c, 0.5));
-        cairo_set_line_width(cr, 0.8);
-        cairo_stroke(cr);
-        cairo_restore(cr);
+        Leaf(cr, x, y, len, a, gen::Mix(pal::Green, pal::Yellow, rng.Uniform(0.0, 0.35)));
     }
     cairo_destroy(cr);
     cairo_surface_flush(s);

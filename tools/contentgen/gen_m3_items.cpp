@@ -70,6 +70,19 @@ void BoltPath(cairo_t* cr, double s, double cx, double cy) {
                    0.8 * s);
 }
 
+// A padlock whose body has its top edge centred on (cx, top): shackle, body, keyhole.
+void Padlock(cairo_t* cr, double cx, double top, double w, double h, const Rgba& metal) {
+    cairo_arc(cr, cx, top, w * 0.32, M_PI, 2 * M_PI);
+    Stroke(cr, kSteel, w * 0.15);
+    Path body = [cx, top, w, h](cairo_t* c) { gen::RoundedRect(c, cx - w / 2, top, w, h, w * 0.23); };
+    Body(cr, body, top, top + h, Flat(metal, 1.3));
+    cairo_arc(cr, cx, top + h * 0.41, w * 0.12, 0, 2 * M_PI);
+    Fill(cr, pal::Ink);
+    cairo_move_to(cr, cx, top + h * 0.44);
+    cairo_line_to(cr, cx, top + h * 0.75);
+    Stroke(cr, pal::Ink, w * 0.095);
+}
+
 // ---- bottle and drops ------------------------------------------------------------------------
 // The bottle spans two cells: the board maps picture point p to cell point 0.5 p + (-10, -2.5).
 // Body from y 16 to 111; the liquid picture fills it from y 20 to 107 and is squeezed down
@@ -200,15 +213,7 @@ void Trunk(gen::GenContext& ctx, Bank& bank) {
         }
     });
     bank.Emit(ctx, "graph\\m3\\Trunk\\TrunkLock.png", 296, 296, kTrunk, [](cairo_t* cr) {
-        cairo_arc(cr, 64, 50, 7, M_PI, 2 * M_PI);
-        Stroke(cr, kSteel, 3.2);
-        Path lock = [](cairo_t* c) { gen::RoundedRect(c, 53, 50, 22, 20, 5); };
-        Body(cr, lock, 50, 70, Flat(pal::Gold, 1.4));
-        cairo_arc(cr, 64, 58, 2.6, 0, 2 * M_PI);
-        Fill(cr, pal::Ink);
-        cairo_move_to(cr, 64, 59);
-        cairo_line_to(cr, 64, 65);
-        Stroke(cr, pal::Ink, 2.0);
+        Padlock(cr, 64, 50, 22, 20, pal::Gold);
     });
     bank.Emit(ctx, "graph\\m3\\trunk_tile.png", 64, 64, kCell, [](cairo_t* cr) {
         gen::RoundedRect(cr, 3, 3, 58, 58, 9);
@@ -544,15 +549,7 @@ void Coins(gen::GenContext& ctx, Bank& bank) {
             Body(cr, band, -4, 4, s);
             cairo_restore(cr);
         }
-        cairo_arc(cr, 32, 28, 6, M_PI, 2 * M_PI);
-        Stroke(cr, kSteel, 3.0);
-        Path lock = [](cairo_t* c) { gen::RoundedRect(c, 23, 28, 18, 16, 4); };
-        Body(cr, lock, 28, 44, Flat(pal::GoldDark, 1.3));
-        cairo_arc(cr, 32, 34.5, 2.2, 0, 2 * M_PI);
-        Fill(cr, pal::Ink);
-        cairo_move_to(cr, 32, 35);
-        cairo_line_to(cr, 32, 40);
-        Stroke(cr, pal::Ink, 1.8);
+        Padlock(cr, 32, 28, 18, 16, pal::GoldDark);
     });
     bank.Emit(ctx, "graph\\m3\\FIG_spec_COINSHAPE.png", 128, 128, kHalf, [](cairo_t* cr) {
         cairo_arc(cr, 32, 32, 23, 0, 2 * M_PI);
@@ -776,27 +773,6 @@ void Stones(gen::GenContext& ctx, Bank& bank) {
     });
 }
 
-void LeafShape(cairo_t* cr, double x, double y, double len, double angle, const Rgba& c) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, angle);
-    Path leaf = [len](cairo_t* k) {
-        cairo_move_to(k, 0, 0);
-        cairo_curve_to(k, len * 0.3, -len * 0.32, len * 0.75, -len * 0.3, len, 0);
-        cairo_curve_to(k, len * 0.75, len * 0.3, len * 0.3, len * 0.32, 0, 0);
-        cairo_close_path(k);
-    };
-    Style s = BodyStyle(c);
-    s.rimWidth = 1.0;
-    s.rim = gen::Darker(c, 0.6);
-    s.shadow = 0.3;
-    Body(cr, leaf, -len * 0.3, len * 0.3, s);
-    cairo_move_to(cr, len * 0.08, 0);
-    cairo_line_to(cr, len * 0.85, 0);
-    Stroke(cr, Alpha(gen::Darker(c, 0.5), 0.7), 0.8);
-    cairo_restore(cr);
-}
-
 void Leaves(gen::GenContext& ctx, Bank& bank) {
     for (int v = 1; v <= 3; ++v) {
         char name[64];
@@ -806,10 +782,12 @@ void Leaves(gen::GenContext& ctx, Bank& bank) {
             Path mound = [](cairo_t* c) { EllipsePath(c, 32, 34, 29, 27); };
             Body(cr, mound, 7, 61, Flat(gen::Darker(pal::Green, 0.35), 1.2));
             gen::Rng rng(0x1EAF + v * 13);
-            for (int i = 0; i < 18; ++i) {
-                const double a = rng.Uniform(0, 2 * M_PI), r = rng.Uniform(2, 20);
+            // Leaves on a sunflower spiral, the outer ones first, all pointing outwards.
+            const int n = 20;
+            for (int i = n - 1; i >= 0; --i) {
+                const double a = i * 2.3999632 + v + rng.Uniform(-0.2, 0.2), r = 3 + 15 * std::sqrt((i + 0.5) / n);
                 const Rgba c = gen::Mix(pal::Green, pal::Yellow, rng.Uniform(0, 0.3 + 0.1 * v));
-                LeafShape(cr, 32 + r * std::cos(a), 34 + r * std::sin(a), rng.Uniform(14, 20), a + rng.Uniform(-0.6, 0.6), c);
+                Leaf(cr, 32 + r * std::cos(a), 34 + r * std::sin(a), rng.Uniform(13, 18), a + rng.Uniform(-0.4, 0.4), c);
             }
         });
     }

@@ -169,6 +169,31 @@ void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_restore(cr);
 }
 
+void Leaf(cairo_t* cr, double x, double y, double len, double angle, const Rgba& c) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    Path leaf = [len](cairo_t* k) {
+        cairo_move_to(k, 0, 0);
+        cairo_curve_to(k, len * 0.3, -len * 0.32, len * 0.75, -len * 0.3, len, 0);
+        cairo_curve_to(k, len * 0.75, len * 0.3, len * 0.3, len * 0.32, 0, 0);
+        cairo_close_path(k);
+    };
+    Style s = BodyStyle(c);
+    s.rimWidth = 1.0;
+    s.rim = gen::Darker(c, 0.6);
+    s.shadow = 0.3;
+    Body(cr, leaf, -len * 0.3, len * 0.3, s);
+    cairo_move_to(cr, len * 0.08, 0);
+    cairo_line_to(cr, len * 0.85, 0);
+    Rgba vein = gen::Darker(c, 0.5);
+    vein.a = 0.7;
+    gen::SetColor(cr, vein);
+    cairo_set_line_width(cr, 0.8);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 cairo_matrix_t SpriteMatrix(cairo_surface_t* pic, double x, double y, double scale, double angle) {
     const double w = cairo_image_surface_get_width(pic) * scale, h = cairo_image_surface_get_height(pic) * scale;
     cairo_matrix_t m;
