@@ -92,7 +92,7 @@ void Facet(cairo_t* cr, void (*path)(cairo_t*), double inset, double opacity) {
     cairo_new_path(cr);
     path(cr);
     cairo_restore(cr);
-    gen::SetColor(cr, gen::Hex(0xFFFFFF, opacity));
+    gen::SetColor(cr, WithAlpha(pal::White, opacity));
     cairo_set_line_width(cr, 1.4);
     cairo_stroke(cr);
     cairo_restore(cr);
@@ -109,7 +109,7 @@ void DrawPiece(cairo_t* cr, const PieceKind& k) {
     cairo_new_path(cr);
     k.path(cr);
     cairo_clip(cr);
-    Glow(cr, 22, 20, 7, gen::Hex(0xFFFFFF), 0.75);
+    Glow(cr, 22, 20, 7, pal::White, 0.75);
     cairo_restore(cr);
 }
 
@@ -121,7 +121,7 @@ void ArrowDetail(cairo_t* cr) {
         cairo_line_to(cr, x + 1, 32);
         cairo_line_to(cr, x - 3, 36);
     }
-    gen::SetColor(cr, gen::Hex(0xFFF8E8, 0.8));
+    gen::SetColor(cr, WithAlpha(pal::Cream, 0.8));
     cairo_set_line_width(cr, 1.8);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
@@ -137,7 +137,7 @@ void LeafVein(cairo_t* cr) {
         cairo_move_to(cr, x, y);
         cairo_line_to(cr, x - 3, y - 7);
     }
-    gen::SetColor(cr, gen::Hex(0x1E1B2E, 0.35));
+    gen::SetColor(cr, WithAlpha(pal::Ink, 0.35));
     cairo_set_line_width(cr, 1.5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
@@ -177,15 +177,15 @@ void TileSet(gen::GenContext& ctx, Bank& bank, int n, const Rgba& base) {
         // Bevel: light upper-left edge, dark lower-right edge.
         gen::RoundedRect(cr, 2.2, 2.2, 59.6, 59.6, 5.3);
         cairo_set_line_width(cr, 1.2);
-        cairo_pattern_t* bevel = gen::LinearGradient(0, 0, 64, 64, gen::Hex(0xFFF8E8, 0.28), gen::Hex(0x1E1B2E, 0.35));
+        cairo_pattern_t* bevel = gen::LinearGradient(0, 0, 64, 64, WithAlpha(pal::Cream, 0.28), WithAlpha(pal::Ink, 0.35));
         cairo_set_source(cr, bevel);
         cairo_stroke(cr);
         cairo_pattern_destroy(bevel);
         // A faint carved diamond keeps the floor from looking flat under the pieces.
         RoundedPolygon(cr, {{32, 14}, {50, 32}, {32, 50}, {14, 32}}, 3);
-        gen::SetColor(cr, gen::Hex(0xFFF8E8, 0.05));
+        gen::SetColor(cr, WithAlpha(pal::Cream, 0.05));
         cairo_fill_preserve(cr);
-        gen::SetColor(cr, gen::Hex(0x1E1B2E, 0.16));
+        gen::SetColor(cr, WithAlpha(pal::Ink, 0.16));
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
     });
@@ -193,30 +193,30 @@ void TileSet(gen::GenContext& ctx, Bank& bank, int n, const Rgba& base) {
     bank.Emit(ctx, dir + "_selected.png", 68, 68, Place{-2, -2, 1.0}, [&](cairo_t* cr) {
         for (int i = 4; i >= 1; --i) {
             gen::RoundedRect(cr, 0, 0, 64, 64, 9);
-            gen::SetColor(cr, gen::Hex(0xF2B63D, 0.12));
+            gen::SetColor(cr, WithAlpha(pal::Gold, 0.12));
             cairo_set_line_width(cr, i * 1.6);
             cairo_stroke(cr);
         }
         gen::RoundedRect(cr, 1, 1, 62, 62, 8);
-        gen::FillPattern(cr, gen::RadialGradient(32, 32, 44, gen::Hex(0xF2B63D, 0.0), gen::Hex(0xF2B63D, 0.3)));
+        gen::FillPattern(cr, gen::RadialGradient(32, 32, 44, WithAlpha(pal::Gold, 0.0), WithAlpha(pal::Gold, 0.3)));
         gen::RoundedRect(cr, 1, 1, 62, 62, 8);
         gen::SetColor(cr, pal::Gold);
         cairo_set_line_width(cr, 2.4);
         cairo_stroke(cr);
         gen::RoundedRect(cr, 3, 3, 58, 58, 6);
-        gen::SetColor(cr, gen::Hex(0xFFF8E8, 0.6));
+        gen::SetColor(cr, WithAlpha(pal::Cream, 0.6));
         cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
     });
     bank.Emit(ctx, dir + "_glow.png", 68, 68, Place{-2, -2, 1.0}, [&](cairo_t* cr) {
         gen::RoundedRect(cr, -1, -1, 66, 66, 10);
-        gen::FillPattern(cr, gen::RadialGradient(32, 32, 46, gen::Hex(0xF2B63D, 0.45), gen::Hex(0xF2B63D, 0.0)));
+        gen::FillPattern(cr, gen::RadialGradient(32, 32, 46, WithAlpha(pal::Gold, 0.45), WithAlpha(pal::Gold, 0.0)));
     });
     bank.Emit(ctx, dir + "_mouse.png", 68, 68, Place{-2, -2, 1.0}, [&](cairo_t* cr) {
         gen::RoundedRect(cr, 1, 1, 62, 62, 8);
-        gen::SetColor(cr, gen::Hex(0xFFF8E8, 0.12));
+        gen::SetColor(cr, WithAlpha(pal::Cream, 0.12));
         cairo_fill_preserve(cr);
-        gen::SetColor(cr, gen::Hex(0xFFF8E8, 0.55));
+        gen::SetColor(cr, WithAlpha(pal::Cream, 0.55));
         cairo_set_line_width(cr, 1.6);
         cairo_stroke(cr);
     });
@@ -225,7 +225,7 @@ void TileSet(gen::GenContext& ctx, Bank& bank, int n, const Rgba& base) {
 void Floor(gen::GenContext& ctx, Bank& bank) {
     bank.Emit(ctx, "graph\\m3\\border\\tiles_back.png", 132, 132, Place{-1, -1, 0.5}, [](cairo_t* cr) {
         gen::RoundedRect(cr, -1, -1, 66, 66, 1.5);
-        gen::SetColor(cr, gen::Hex(0x1E1B2E, 0.88));
+        gen::SetColor(cr, WithAlpha(pal::Ink, 0.88));
         cairo_fill(cr);
     });
     TileSet(ctx, bank, 1, gen::Mix(pal::Slate, pal::Night, 0.15));
@@ -246,12 +246,12 @@ void Rail(cairo_t* cr, double x0, double x1) {
         cairo_move_to(cr, x0, y);
         cairo_line_to(cr, x1, y);
     }
-    gen::SetColor(cr, gen::Hex(0x1E1B2E, 0.16));
+    gen::SetColor(cr, WithAlpha(pal::Ink, 0.16));
     cairo_set_line_width(cr, 0.5);
     cairo_stroke(cr);
     // Highlight on the outer edge, gold bead on the inner edge.
     cairo_rectangle(cr, x0, -9.6, x1 - x0, 1.2);
-    gen::SetColor(cr, gen::Hex(0xFFF8E8, 0.35));
+    gen::SetColor(cr, WithAlpha(pal::Cream, 0.35));
     cairo_fill(cr);
     cairo_rectangle(cr, x0, -1.4, x1 - x0, 2.0);
     gen::FillPattern(cr, gen::LinearGradient(0, -1.4, 0, 0.6, gen::Lighter(pal::Gold, 0.3), pal::GoldDark));
@@ -261,7 +261,7 @@ void Rail(cairo_t* cr, double x0, double x1) {
     gen::SetColor(cr, pal::Ink);
     cairo_fill(cr);
     cairo_rectangle(cr, x0, 2.7, x1 - x0, 0.3);
-    gen::SetColor(cr, gen::Hex(0x1E1B2E, 0.45));
+    gen::SetColor(cr, WithAlpha(pal::Ink, 0.45));
     cairo_fill(cr);
 }
 
@@ -412,7 +412,7 @@ void WallBoards(cairo_t* cr) {
             cairo_move_to(cr, x0 + 2 + g * 2.4, 0);
             cairo_curve_to(cr, x0 + 1.5 + g * 2.4, 20, x0 + 2.6 + g * 2.4, 44, x0 + 2 + g * 2.4, 64);
         }
-        gen::SetColor(cr, gen::Hex(0x5B3A22, 0.4));
+        gen::SetColor(cr, WithAlpha(pal::WoodDark, 0.4));
         cairo_set_line_width(cr, 0.5);
         cairo_stroke(cr);
     }

@@ -21,6 +21,12 @@ using gen::Rgba;
 using Path = std::function<void(cairo_t*)>;   // builds a path (no drawing)
 using Draw = std::function<void(cairo_t*)>;   // draws in cell units
 
+// The colour with another opacity.
+inline Rgba WithAlpha(Rgba c, double a) {
+    c.a = a;
+    return c;
+}
+
 // Where the board draws a picture: its top-left corner in cell units and its drawing scale.
 struct Place {
     double x = 0, y = 0;

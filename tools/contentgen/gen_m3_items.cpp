@@ -35,13 +35,6 @@ void Stroke(cairo_t* cr, const Rgba& c, double w) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
 }
-Rgba Alpha(const Rgba& c, double a) {
-    Rgba r = c;
-    r.a = a;
-    return r;
-}
-const Rgba kSteel = gen::Mix(pal::Grey, pal::Cream, 0.25);
-const Rgba kIce = gen::Mix(pal::Blue, pal::Cream, 0.65);
 
 // A flame pointing up with its base at (cx, base), height h.
 void FlamePath(cairo_t* cr, double cx, double base, double w, double h) {
@@ -73,7 +66,7 @@ void BoltPath(cairo_t* cr, double s, double cx, double cy) {
 // A padlock whose body has its top edge centred on (cx, top): shackle, body, keyhole.
 void Padlock(cairo_t* cr, double cx, double top, double w, double h, const Rgba& metal) {
     cairo_arc(cr, cx, top, w * 0.32, M_PI, 2 * M_PI);
-    Stroke(cr, kSteel, w * 0.15);
+    Stroke(cr, pal::Steel, w * 0.15);
     Path body = [cx, top, w, h](cairo_t* c) { gen::RoundedRect(c, cx - w / 2, top, w, h, w * 0.23); };
     Body(cr, body, top, top + h, Flat(metal, 1.3));
     cairo_arc(cr, cx, top + h * 0.41, w * 0.12, 0, 2 * M_PI);
@@ -107,8 +100,8 @@ void Bottle(gen::GenContext& ctx, Bank& bank) {
     bank.Emit(ctx, "graph\\m3\\bottle\\bottle.png", 160, 250, bottle, [](cairo_t* cr) {
         SoftShadow(cr, BottleOutline, 2, 3, 0.35);
         BottleOutline(cr);
-        gen::FillPattern(cr, gen::LinearGradient(4, 0, 56, 0, Alpha(gen::Lighter(pal::Blue, 0.5), 0.35),
-                                                 Alpha(gen::Darker(pal::Blue, 0.3), 0.45)));
+        gen::FillPattern(cr, gen::LinearGradient(4, 0, 56, 0, WithAlpha(gen::Lighter(pal::Blue, 0.5), 0.35),
+                                                 WithAlpha(gen::Darker(pal::Blue, 0.3), 0.45)));
         BottleOutline(cr);
         Stroke(cr, pal::Ink, 1.6);
     });
@@ -120,17 +113,17 @@ void Bottle(gen::GenContext& ctx, Bank& bank) {
         cairo_line_to(cr, 18, 107);
         cairo_curve_to(cr, 11, 107, 6, 104, 6, 97);
         cairo_close_path(cr);
-        gen::FillPattern(cr, gen::LinearGradient(0, 22, 0, 107, Alpha(gen::Lighter(pal::Teal, 0.2), 0.9),
-                                                 Alpha(gen::Darker(pal::Blue, 0.25), 0.95)));
+        gen::FillPattern(cr, gen::LinearGradient(0, 22, 0, 107, WithAlpha(gen::Lighter(pal::Teal, 0.2), 0.9),
+                                                 WithAlpha(gen::Darker(pal::Blue, 0.25), 0.95)));
         EllipsePath(cr, 30, 23, 24, 2.2);
-        Fill(cr, gen::Hex(0xFFF8E8, 0.45));
+        Fill(cr, WithAlpha(pal::Cream, 0.45));
     });
     bank.Emit(ctx, "graph\\m3\\bottle\\front.png", 160, 250, bottle, [](cairo_t* cr) {
         // Glass shine, the neck ring and the cork in front of the liquid.
         gen::RoundedRect(cr, 9, 30, 6, 66, 3);
-        gen::FillPattern(cr, gen::LinearGradient(9, 0, 15, 0, gen::Hex(0xFFFFFF, 0.55), gen::Hex(0xFFFFFF, 0.05)));
+        gen::FillPattern(cr, gen::LinearGradient(9, 0, 15, 0, WithAlpha(pal::White, 0.55), WithAlpha(pal::White, 0.05)));
         gen::RoundedRect(cr, 47, 36, 3, 30, 1.5);
-        Fill(cr, gen::Hex(0xFFFFFF, 0.3));
+        Fill(cr, WithAlpha(pal::White, 0.3));
         Path cork = [](cairo_t* c) { gen::RoundedRect(c, 21, -2, 18, 11, 3); };
         Body(cr, cork, -2, 9, Flat(pal::Wood));
         gen::RoundedRect(cr, 19.5, 9, 21, 5, 2);
@@ -154,7 +147,7 @@ void Bottle(gen::GenContext& ctx, Bank& bank) {
             s.rimWidth = 1.0;
             s.rim = gen::Darker(pal::Blue, 0.6);
             Body(cr, drop, 2, 30, s);
-            Glow(cr, 12, 17, 4, gen::Hex(0xFFFFFF), 0.8);
+            Glow(cr, 12, 17, 4, pal::White, 0.8);
         });
     }
 }
@@ -173,7 +166,7 @@ void Trunk(gen::GenContext& ctx, Bank& bank) {
             cairo_move_to(cr, 8, y);
             cairo_line_to(cr, 120, y);
         }
-        Stroke(cr, gen::Hex(0x5B3A22, 0.7), 1.2);
+        Stroke(cr, WithAlpha(pal::WoodDark, 0.7), 1.2);
         // Brass trim along the top and bottom of the body.
         for (double y : {46.0, 114.0}) {
             gen::RoundedRect(cr, 6, y, 116, 8, 3);
@@ -195,7 +188,7 @@ void Trunk(gen::GenContext& ctx, Bank& bank) {
             cairo_move_to(cr, x, 15);
             cairo_line_to(cr, x, 52);
         }
-        Stroke(cr, gen::Hex(0x5B3A22, 0.5), 1.0);
+        Stroke(cr, WithAlpha(pal::WoodDark, 0.5), 1.0);
     });
     bank.Emit(ctx, "graph\\m3\\Trunk\\TrunkHing.png", 296, 296, kTrunk, [](cairo_t* cr) {
         for (double x : {20.0, 100.0}) {
@@ -217,9 +210,9 @@ void Trunk(gen::GenContext& ctx, Bank& bank) {
     });
     bank.Emit(ctx, "graph\\m3\\trunk_tile.png", 64, 64, kCell, [](cairo_t* cr) {
         gen::RoundedRect(cr, 3, 3, 58, 58, 9);
-        gen::FillPattern(cr, gen::RadialGradient(32, 32, 40, gen::Hex(0xF2B63D, 0.15), gen::Hex(0xF2B63D, 0.6)));
+        gen::FillPattern(cr, gen::RadialGradient(32, 32, 40, WithAlpha(pal::Gold, 0.15), WithAlpha(pal::Gold, 0.6)));
         gen::RoundedRect(cr, 3, 3, 58, 58, 9);
-        Stroke(cr, gen::Hex(0xFFF8E8, 0.7), 1.5);
+        Stroke(cr, WithAlpha(pal::Cream, 0.7), 1.5);
     });
 }
 
@@ -249,7 +242,7 @@ void Toggles(gen::GenContext& ctx, Bank& bank) {
         bank.Emit(ctx, name, 64, 64, kCell, [c](cairo_t* cr) {
             // Inset four pixels: the space breaks into pieces that start at (4, 4) at the earliest.
             gen::RoundedRect(cr, 4, 4, 56, 56, 8);
-            gen::FillPattern(cr, gen::LinearGradient(0, 4, 0, 60, Alpha(gen::Lighter(c, 0.3), 0.45), Alpha(c, 0.3)));
+            gen::FillPattern(cr, gen::LinearGradient(0, 4, 0, 60, WithAlpha(gen::Lighter(c, 0.3), 0.45), WithAlpha(c, 0.3)));
             // A lattice of bars locks the cell.
             cairo_save(cr);
             gen::RoundedRect(cr, 4, 4, 56, 56, 8);
@@ -260,26 +253,26 @@ void Toggles(gen::GenContext& ctx, Bank& bank) {
                 cairo_move_to(cr, i * 16 + 72, 0);
                 cairo_line_to(cr, i * 16 + 8, 64);
             }
-            Stroke(cr, Alpha(gen::Lighter(c, 0.55), 0.65), 1.6);
+            Stroke(cr, WithAlpha(gen::Lighter(c, 0.55), 0.65), 1.6);
             cairo_restore(cr);
             gen::RoundedRect(cr, 5, 5, 54, 54, 7);
             Stroke(cr, gen::Darker(c, 0.35), 2.2);
             gen::RoundedRect(cr, 7, 7, 50, 50, 5);
-            Stroke(cr, Alpha(pal::Cream, 0.5), 0.8);
+            Stroke(cr, WithAlpha(pal::Cream, 0.5), 0.8);
         });
         std::snprintf(name, sizeof name, "graph\\m3\\border\\iFace_mainTile_blocker_0%d.png", g);
         bank.Emit(ctx, name, 64, 64, Place{-0.5, -0.5, 1.0}, [c](cairo_t* cr) {
             gen::RoundedRect(cr, 1, 1, 62, 62, 7);
-            gen::FillPattern(cr, gen::RadialGradient(32, 32, 44, Alpha(c, 0.15), Alpha(gen::Lighter(c, 0.2), 0.7)));
+            gen::FillPattern(cr, gen::RadialGradient(32, 32, 44, WithAlpha(c, 0.15), WithAlpha(gen::Lighter(c, 0.2), 0.7)));
         });
     }
     // Additive glows: white on transparent.
     bank.Emit(ctx, "graph\\m3\\border\\AlphaBlendGem.png", 64, 64, kCell,
-              [](cairo_t* cr) { Glow(cr, 33, 34, 30, gen::Hex(0xFFFFFF), 0.9); });
+              [](cairo_t* cr) { Glow(cr, 33, 34, 30, pal::White, 0.9); });
     bank.Emit(ctx, "graph\\m3\\border\\AlphaBlendGemBlocker.png", 64, 64, kCell, [](cairo_t* cr) {
         for (int i = 0; i < 6; ++i) {
             gen::RoundedRect(cr, 2 + i * 2, 2 + i * 2, 60 - i * 4, 60 - i * 4, 8);
-            gen::SetColor(cr, gen::Hex(0xFFFFFF, 0.3 - i * 0.045));
+            gen::SetColor(cr, WithAlpha(pal::White, 0.3 - i * 0.045));
             cairo_set_line_width(cr, 2.2);
             cairo_stroke(cr);
         }
@@ -332,16 +325,16 @@ void Cannon(gen::GenContext& ctx, Bank& bank) {
     });
     bank.Emit(ctx, "graph\\m3\\border\\iFace_mainTile_Cannon.png", 128, 128, kHalf, [](cairo_t* cr) {
         gen::RoundedRect(cr, 2, 2, 60, 60, 7);
-        gen::FillPattern(cr, gen::LinearGradient(0, 2, 0, 62, Alpha(pal::Orange, 0.55), Alpha(pal::Red, 0.5)));
+        gen::FillPattern(cr, gen::LinearGradient(0, 2, 0, 62, WithAlpha(pal::Orange, 0.55), WithAlpha(pal::Red, 0.5)));
         gen::RoundedRect(cr, 2, 2, 60, 60, 7);
         Stroke(cr, gen::Darker(pal::Red, 0.5), 1.6);
         cairo_arc(cr, 32, 32, 18, 0, 2 * M_PI);
-        Stroke(cr, Alpha(pal::Cream, 0.7), 2.0);
+        Stroke(cr, WithAlpha(pal::Cream, 0.7), 2.0);
         Flame(cr, 32, 44, 18, 26);
     });
     bank.Emit(ctx, "graph\\m3\\border\\white_square.png", 128, 128, kHalf, [](cairo_t* cr) {
         gen::RoundedRect(cr, 1, 1, 62, 62, 8);
-        Fill(cr, gen::Hex(0xFFFFFF, 0.9));
+        Fill(cr, WithAlpha(pal::White, 0.9));
     });
 }
 
@@ -350,7 +343,7 @@ void Cannon(gen::GenContext& ctx, Bank& bank) {
 void Hazards(gen::GenContext& ctx, Bank& bank) {
     bank.Emit(ctx, "graph\\m3\\zhuk\\monster_dark_bg.png", 130, 130, Place{-33, -33, 1.0}, [](cairo_t* cr) {
         cairo_arc(cr, 32, 32, 64, 0, 2 * M_PI);
-        gen::FillPattern(cr, gen::RadialGradient(32, 32, 64, gen::Hex(0x1E1B2E, 0.8), gen::Hex(0x1E1B2E, 0.0)));
+        gen::FillPattern(cr, gen::RadialGradient(32, 32, 64, WithAlpha(pal::Ink, 0.8), WithAlpha(pal::Ink, 0.0)));
     });
     // A chain lying across the cell from the upper right to the lower left.
     bank.Emit(ctx, "graph\\m3\\Chain.png", 120, 120, Place{2, 2, 0.5}, [](cairo_t* cr) {
@@ -365,13 +358,13 @@ void Hazards(gen::GenContext& ctx, Bank& bank) {
                 if (side) gen::RoundedRect(c, -8, -2.2, 16, 4.4, 2.2);
                 else gen::RoundedRect(c, -8.5, -5.5, 17, 11, 5.5);
             };
-            Style s = BodyStyle(kSteel);
+            Style s = BodyStyle(pal::Steel);
             s.rimWidth = 1.1;
             s.shadow = 0.4;
             Body(cr, link, -6, 6, s);
             if (!side) {
                 gen::RoundedRect(cr, -5, -2, 10, 4, 2);
-                Fill(cr, gen::Hex(0x1E1B2E, 0.85));
+                Fill(cr, WithAlpha(pal::Ink, 0.85));
             }
             cairo_restore(cr);
         }
@@ -391,9 +384,9 @@ void Hazards(gen::GenContext& ctx, Bank& bank) {
     });
     bank.Emit(ctx, "graph\\m3\\DisableFire.png", 86, 84, Place{-11, -10, 1.0}, [](cairo_t* cr) {
         cairo_arc(cr, 32, 32, 33, 0, 2 * M_PI);
-        gen::FillPattern(cr, gen::RadialGradient(32, 32, 33, Alpha(pal::Blue, 0.0), Alpha(pal::Blue, 0.35)));
+        gen::FillPattern(cr, gen::RadialGradient(32, 32, 33, WithAlpha(pal::Blue, 0.0), WithAlpha(pal::Blue, 0.35)));
         cairo_arc(cr, 32, 32, 32, 0, 2 * M_PI);
-        Stroke(cr, Alpha(gen::Lighter(pal::Blue, 0.4), 0.8), 2.0);
+        Stroke(cr, WithAlpha(gen::Lighter(pal::Blue, 0.4), 0.8), 2.0);
         // Four small water drops on the ring.
         for (int i = 0; i < 4; ++i) {
             const double a = M_PI / 4 + i * M_PI / 2, x = 32 + 32 * std::cos(a), y = 32 + 32 * std::sin(a);
@@ -408,11 +401,11 @@ void Hazards(gen::GenContext& ctx, Bank& bank) {
         };
         SoftShadow(cr, block, 1, 2, 0.25);
         block(cr);
-        gen::FillPattern(cr, gen::LinearGradient(0, 8, 64, 62, Alpha(gen::Lighter(kIce, 0.5), 0.62), Alpha(kIce, 0.45)));
+        gen::FillPattern(cr, gen::LinearGradient(0, 8, 64, 62, WithAlpha(gen::Lighter(pal::Ice, 0.5), 0.62), WithAlpha(pal::Ice, 0.45)));
         block(cr);
-        Stroke(cr, Alpha(gen::Lighter(kIce, 0.7), 0.95), 2.0);
+        Stroke(cr, WithAlpha(gen::Lighter(pal::Ice, 0.7), 0.95), 2.0);
         gen::RoundedRect(cr, 8, 14, 51, 44, 5);
-        Stroke(cr, Alpha(gen::Darker(pal::Blue, 0.2), 0.45), 1.0);
+        Stroke(cr, WithAlpha(gen::Darker(pal::Blue, 0.2), 0.45), 1.0);
         // Frost streaks and a crack.
         cairo_move_to(cr, 10, 24);
         cairo_line_to(cr, 22, 13);
@@ -420,12 +413,12 @@ void Hazards(gen::GenContext& ctx, Bank& bank) {
         cairo_line_to(cr, 32, 14);
         cairo_move_to(cr, 44, 58);
         cairo_line_to(cr, 58, 44);
-        Stroke(cr, gen::Hex(0xFFFFFF, 0.65), 2.0);
+        Stroke(cr, WithAlpha(pal::White, 0.65), 2.0);
         cairo_move_to(cr, 40, 12);
         cairo_line_to(cr, 36, 24);
         cairo_line_to(cr, 44, 31);
         cairo_line_to(cr, 40, 42);
-        Stroke(cr, Alpha(gen::Darker(pal::Blue, 0.3), 0.45), 1.0);
+        Stroke(cr, WithAlpha(gen::Darker(pal::Blue, 0.3), 0.45), 1.0);
     });
 }
 
@@ -529,11 +522,11 @@ void Coins(gen::GenContext& ctx, Bank& bank) {
             const double a = rng.Uniform(0, 2 * M_PI), r = rng.Uniform(0, 15);
             const double x = 32 + r * std::cos(a), y = 32 + r * std::sin(a), rad = rng.Uniform(5, 10);
             cairo_arc(cr, x, y, rad, 0, 2 * M_PI);
-            gen::FillPattern(cr, gen::RadialGradient(x, y, rad, gen::Hex(0x8A6A4A, 0.55), gen::Hex(0x8A6A4A, 0.0)));
+            gen::FillPattern(cr, gen::RadialGradient(x, y, rad, WithAlpha(pal::Dust, 0.55), WithAlpha(pal::Dust, 0.0)));
         }
         for (int i = 0; i < 24; ++i) {
             cairo_arc(cr, rng.Uniform(12, 52), rng.Uniform(12, 52), rng.Uniform(0.6, 1.4), 0, 2 * M_PI);
-            Fill(cr, gen::Hex(0x5B3A22, 0.7));
+            Fill(cr, WithAlpha(pal::WoodDark, 0.7));
         }
     });
     bank.Emit(ctx, "graph\\m3\\FIG_spec_COIN_LOCK.png", 128, 128, kHalf, [](cairo_t* cr) {
@@ -543,7 +536,7 @@ void Coins(gen::GenContext& ctx, Bank& bank) {
             cairo_translate(cr, 32, 32);
             cairo_rotate(cr, i ? M_PI / 4 : -M_PI / 4);
             Path band = [](cairo_t* c) { gen::RoundedRect(c, -25, -3.5, 50, 7, 2); };
-            Style s = BodyStyle(kSteel);
+            Style s = BodyStyle(pal::Steel);
             s.rimWidth = 1.0;
             s.shadow = 0.35;
             Body(cr, band, -4, 4, s);
@@ -553,14 +546,14 @@ void Coins(gen::GenContext& ctx, Bank& bank) {
     });
     bank.Emit(ctx, "graph\\m3\\FIG_spec_COINSHAPE.png", 128, 128, kHalf, [](cairo_t* cr) {
         cairo_arc(cr, 32, 32, 23, 0, 2 * M_PI);
-        gen::FillPattern(cr, gen::RadialGradient(32, 28, 24, gen::Hex(0x1E1B2E, 0.75), gen::Hex(0x4A5078, 0.6)));
+        gen::FillPattern(cr, gen::RadialGradient(32, 28, 24, WithAlpha(pal::Ink, 0.75), WithAlpha(pal::Slate, 0.6)));
         const double dash[] = {3.5, 2.5};
         cairo_set_dash(cr, dash, 2, 0);
         cairo_arc(cr, 32, 32, 22, 0, 2 * M_PI);
         Stroke(cr, pal::Gold, 1.6);
         cairo_set_dash(cr, nullptr, 0, 0);
         StarPath(cr, 32, 33, 10, 4.3, 5, -M_PI / 2);
-        Stroke(cr, Alpha(pal::Gold, 0.6), 1.0);
+        Stroke(cr, WithAlpha(pal::Gold, 0.6), 1.0);
     });
     bank.Emit(ctx, "graph\\m3\\Coin\\Stoned.png", 64, 64, kCell, [](cairo_t* cr) {
         CoinFace(cr, 1.0, pal::Gold, true);
@@ -584,19 +577,19 @@ void Coins(gen::GenContext& ctx, Bank& bank) {
         cairo_line_to(cr, 20, 38);
         cairo_move_to(cr, 46, 44);
         cairo_line_to(cr, 40, 50);
-        Stroke(cr, gen::Hex(0x1E1B2E, 0.5), 1.1);
+        Stroke(cr, WithAlpha(pal::Ink, 0.5), 1.1);
     });
     bank.Emit(ctx, "graph\\m3\\Coin\\Frozen.png", 128, 128, kHalf, [](cairo_t* cr) {
         CoinFace(cr, 1.0, pal::Gold, true);
         gen::RoundedRect(cr, 5, 5, 54, 54, 10);
-        gen::FillPattern(cr, gen::LinearGradient(0, 5, 64, 59, Alpha(gen::Lighter(kIce, 0.5), 0.7), Alpha(kIce, 0.5)));
+        gen::FillPattern(cr, gen::LinearGradient(0, 5, 64, 59, WithAlpha(gen::Lighter(pal::Ice, 0.5), 0.7), WithAlpha(pal::Ice, 0.5)));
         gen::RoundedRect(cr, 5, 5, 54, 54, 10);
-        Stroke(cr, Alpha(gen::Lighter(kIce, 0.6), 1.0), 1.8);
+        Stroke(cr, WithAlpha(gen::Lighter(pal::Ice, 0.6), 1.0), 1.8);
         cairo_move_to(cr, 12, 22);
         cairo_line_to(cr, 22, 12);
         cairo_move_to(cr, 12, 32);
         cairo_line_to(cr, 32, 12);
-        Stroke(cr, gen::Hex(0xFFFFFF, 0.7), 1.8);
+        Stroke(cr, WithAlpha(pal::White, 0.7), 1.8);
     });
     bank.Emit(ctx, "graph\\m3\\Coin\\WithBug.png", 128, 128, kHalf, [](cairo_t* cr) { SmallBug(cr, 40, 38, 1.1); });
     for (int side = 0; side < 2; ++side) {
@@ -627,7 +620,7 @@ void KeyBox(gen::GenContext& ctx, Bank& bank) {
         s.rimWidth = 1.4;
         Body(cr, key, 20, 46, s);
         cairo_arc(cr, 18, 32, 5, 0, 2 * M_PI);
-        Fill(cr, gen::Hex(0x1E1B2E, 0.9));
+        Fill(cr, WithAlpha(pal::Ink, 0.9));
         cairo_arc(cr, 18, 32, 8, 0, 2 * M_PI);
         Stroke(cr, gen::Darker(pal::GoldDark, 0.2), 1.0);
     });
@@ -643,13 +636,13 @@ void KeyBox(gen::GenContext& ctx, Bank& bank) {
                 cairo_move_to(cr, x, 12);
                 cairo_line_to(cr, x, 60);
             }
-            Stroke(cr, gen::Hex(0x5B3A22, 0.8), 1.1);
+            Stroke(cr, WithAlpha(pal::WoodDark, 0.8), 1.1);
             for (double x : {7.0, 54.0}) {
                 gen::RoundedRect(cr, x, 10, 9, 52, 3);
                 gen::FillPattern(cr, gen::LinearGradient(x, 0, x + 9, 0, gen::Lighter(pal::WoodDark, 0.2), pal::WoodDark));
                 gen::RoundedRect(cr, x, 10, 9, 52, 3);
                 Stroke(cr, pal::Ink, 1.0);
-                for (double y : {15.0, 57.0}) Stud(cr, x + 4.5, y, 1.6, kSteel);
+                for (double y : {15.0, 57.0}) Stud(cr, x + 4.5, y, 1.6, pal::Steel);
             }
             if (v == 3) {
                 cairo_move_to(cr, 17, 14);
@@ -682,10 +675,10 @@ void KeyBox(gen::GenContext& ctx, Bank& bank) {
                 cairo_line_to(c, x, y + 12 * sy);
                 cairo_close_path(c);
             };
-            Style s = BodyStyle(kSteel);
+            Style s = BodyStyle(pal::Steel);
             s.rimWidth = 1.0;
             Body(cr, corner, y - 12, y + 12, s);
-            Stud(cr, x + 2 * sx, y + 2 * sy, 1.4, kSteel);
+            Stud(cr, x + 2 * sx, y + 2 * sy, 1.4, pal::Steel);
         }
     });
     bank.Emit(ctx, "graph\\m3\\shield\\top.png", 148, 148, shield, [](cairo_t* cr) {
@@ -696,7 +689,7 @@ void KeyBox(gen::GenContext& ctx, Bank& bank) {
             cairo_curve_to(c, 44, 14, 20, 14, 5, 18);
             cairo_close_path(c);
         };
-        Style s = BodyStyle(kSteel);
+        Style s = BodyStyle(pal::Steel);
         s.rimWidth = 1.4;
         s.highlight = 0.55;
         Body(cr, plate, 5, 18, s);
@@ -751,7 +744,7 @@ void Stones(gen::GenContext& ctx, Bank& bank) {
                             cairo_move_to(cr, c[0].first, c[0].second);
                             for (size_t k = 1; k < c.size(); ++k) cairo_line_to(cr, c[k].first, c[k].second);
                         }
-                        if (pass == 0) Stroke(cr, Alpha(pal::Orange, 0.45), 4.0);
+                        if (pass == 0) Stroke(cr, WithAlpha(pal::Orange, 0.45), 4.0);
                         else Stroke(cr, pal::Yellow, 1.3);
                     }
                     Glow(cr, 32, 33, 9, pal::Yellow, 0.8);
@@ -761,15 +754,15 @@ void Stones(gen::GenContext& ctx, Bank& bank) {
                         cairo_move_to(cr, x, y);
                         cairo_line_to(cr, x + rng.Uniform(4, 9), y + rng.Uniform(-4, 5));
                     }
-                    Stroke(cr, gen::Hex(0x1E1B2E, 0.35), 1.1);
+                    Stroke(cr, WithAlpha(pal::Ink, 0.35), 1.1);
                     EllipsePath(cr, 22, 46, 4, 2.5);
-                    Fill(cr, gen::Hex(0x57B85A, 0.45));   // a bit of moss
+                    Fill(cr, WithAlpha(pal::Green, 0.45));   // a bit of moss
                 }
             });
         }
     bank.Emit(ctx, "graph\\m3\\Stone\\Shadow.png", 88, 88, Place{-12, -12, 1.0}, [](cairo_t* cr) {
         EllipsePath(cr, 34, 40, 40, 33);
-        gen::FillPattern(cr, gen::RadialGradient(34, 40, 40, gen::Hex(0x1E1B2E, 0.55), gen::Hex(0x1E1B2E, 0.0)));
+        gen::FillPattern(cr, gen::RadialGradient(34, 40, 40, WithAlpha(pal::Ink, 0.55), WithAlpha(pal::Ink, 0.0)));
     });
 }
 
@@ -799,7 +792,7 @@ void DynamiteStick(cairo_t* cr, double x, double y, double w, double h) {
     Path stick = [x, y, w, h](cairo_t* c) { gen::RoundedRect(c, x, y, w, h, w * 0.35); };
     Body(cr, stick, y, y + h, Flat(pal::Red, 1.3));
     cairo_rectangle(cr, x, y + h * 0.2, w, h * 0.1);
-    Fill(cr, Alpha(pal::Cream, 0.6));
+    Fill(cr, WithAlpha(pal::Cream, 0.6));
 }
 
 void Fuse(cairo_t* cr, double x0, double y0, double x1, double y1, double spark) {
@@ -853,7 +846,7 @@ void Bonuses(gen::GenContext& ctx, Bank& bank) {
         s.rimWidth = 1.8;
         Body(cr, star, 4, 62, s);
         StarPath(cr, 32, 33, 18, 8, 5, -M_PI / 2);
-        Stroke(cr, Alpha(pal::Cream, 0.6), 1.3);
+        Stroke(cr, WithAlpha(pal::Cream, 0.6), 1.3);
     });
     bank.Emit(ctx, "graph\\m3\\Bonus\\powerup_dyna_box.png", 128, 128, kHalf, [](cairo_t* cr) {
         DynamiteStick(cr, 19, 8, 8, 24);
@@ -917,7 +910,7 @@ void BombBody(cairo_t* cr, const Rgba& c, double spark) {
         gen::RoundedRect(k, -7, -5, 14, 10, 2);
         cairo_restore(k);
     };
-    Body(cr, cap, 11, 23, Flat(kSteel, 1.2));
+    Body(cr, cap, 11, 23, Flat(pal::Steel, 1.2));
     cairo_move_to(cr, 12, 14);
     cairo_curve_to(cr, 8, 6, 0, 6, -6, -5);
     gen::SetColor(cr, gen::Darker(pal::Parchment, 0.4));
@@ -964,11 +957,11 @@ void Bombs(gen::GenContext& ctx, Bank& bank) {
         // The button set into the floor: a ring of its colour with a round plate.
         bank.Emit(ctx, name, 64, 64, kCell, [col](cairo_t* cr) {
             cairo_arc(cr, 32, 32, 27, 0, 2 * M_PI);
-            gen::FillPattern(cr, gen::RadialGradient(32, 32, 27, Alpha(col, 0.2), Alpha(col, 0.55)));
+            gen::FillPattern(cr, gen::RadialGradient(32, 32, 27, WithAlpha(col, 0.2), WithAlpha(col, 0.55)));
             cairo_arc(cr, 32, 32, 27, 0, 2 * M_PI);
             Stroke(cr, gen::Darker(col, 0.4), 2.2);
             cairo_arc(cr, 32, 32, 22, 0, 2 * M_PI);
-            Stroke(cr, Alpha(gen::Lighter(col, 0.5), 0.8), 1.2);
+            Stroke(cr, WithAlpha(gen::Lighter(col, 0.5), 0.8), 1.2);
             for (int i = 0; i < 8; ++i) {
                 const double a = i * M_PI / 4;
                 cairo_move_to(cr, 32 + 23.5 * std::cos(a), 32 + 23.5 * std::sin(a));
@@ -979,15 +972,15 @@ void Bombs(gen::GenContext& ctx, Bank& bank) {
     }
     bank.Emit(ctx, "graph\\m3\\BombShadow.png", 176, 176, bomb, [](cairo_t* cr) {
         EllipsePath(cr, 33, 40, 27, 24);
-        gen::FillPattern(cr, gen::RadialGradient(33, 40, 27, gen::Hex(0x1E1B2E, 0.6), gen::Hex(0x1E1B2E, 0.0)));
+        gen::FillPattern(cr, gen::RadialGradient(33, 40, 27, WithAlpha(pal::Ink, 0.6), WithAlpha(pal::Ink, 0.0)));
     });
     bank.Emit(ctx, "graph\\m3\\bomb_button_tile.png", 64, 64, kCell, [](cairo_t* cr) {
         gen::RoundedRect(cr, 2, 2, 60, 60, 9);
-        gen::FillPattern(cr, gen::RadialGradient(32, 32, 42, gen::Hex(0xFFF8E8, 0.1), gen::Hex(0xFFF8E8, 0.5)));
+        gen::FillPattern(cr, gen::RadialGradient(32, 32, 42, WithAlpha(pal::Cream, 0.1), WithAlpha(pal::Cream, 0.5)));
     });
     bank.Emit(ctx, "graph\\m3\\IceBomb\\IceBombCenter.png", 64, 64, kCell, [](cairo_t* cr) {
         cairo_arc(cr, 32, 32, 27, 0, 2 * M_PI);
-        gen::FillPattern(cr, gen::RadialGradient(32, 32, 27, Alpha(gen::Lighter(kIce, 0.4), 0.55), Alpha(kIce, 0.75)));
+        gen::FillPattern(cr, gen::RadialGradient(32, 32, 27, WithAlpha(gen::Lighter(pal::Ice, 0.4), 0.55), WithAlpha(pal::Ice, 0.75)));
         cairo_arc(cr, 32, 32, 27, 0, 2 * M_PI);
         Stroke(cr, gen::Darker(pal::Blue, 0.2), 2.0);
         for (int i = 0; i < 6; ++i) {
@@ -1002,7 +995,7 @@ void Bombs(gen::GenContext& ctx, Bank& bank) {
                 cairo_line_to(cr, bx + 5 * std::cos(a - 0.8), by + 5 * std::sin(a - 0.8));
             }
         }
-        Stroke(cr, gen::Hex(0xFFFFFF, 0.95), 1.8);
+        Stroke(cr, WithAlpha(pal::White, 0.95), 1.8);
     });
     // Frost that creeps into each neighbour from the side that faces the ice bomb.
     const struct {
@@ -1020,13 +1013,13 @@ void Bombs(gen::GenContext& ctx, Bank& bank) {
             const double ex = 32 + 32 * nx, ey = 32 + 32 * ny;
             cairo_rectangle(cr, ex - 32 * (1 - std::fabs(nx)) + (nx < 0 ? -24 : 0),
                             ey - 32 * (1 - std::fabs(ny)) + (ny < 0 ? -24 : 0), nx != 0 ? 24 : 64, ny != 0 ? 24 : 64);
-            gen::FillPattern(cr, gen::LinearGradient(ex, ey, ex + 24 * nx, ey + 24 * ny, Alpha(kIce, 0.7), Alpha(kIce, 0.0)));
+            gen::FillPattern(cr, gen::LinearGradient(ex, ey, ex + 24 * nx, ey + 24 * ny, WithAlpha(pal::Ice, 0.7), WithAlpha(pal::Ice, 0.0)));
             gen::Rng rng(0x5A0 + int(nx * 3 + ny * 7 + 20));
             for (int i = 0; i < 9; ++i) {
                 const double t = rng.Uniform(4, 60), d = rng.Uniform(2, 14);
                 const double x = nx != 0 ? ex + d * nx : t, y = ny != 0 ? ey + d * ny : t;
                 StarPath(cr, x, y, rng.Uniform(2, 3.5), 0.8, 6, 0);
-                Fill(cr, gen::Hex(0xFFFFFF, 0.85));
+                Fill(cr, WithAlpha(pal::White, 0.85));
             }
         });
     }
@@ -1059,7 +1052,7 @@ void Effects(gen::GenContext& ctx, Bank& bank) {
         cairo_line_to(cr, 52, 32);
         Stroke(cr, pal::Wood, 2.4);
         RoundedPolygon(cr, {{62, 32}, {50, 26}, {52, 32}, {50, 38}}, 0.8);
-        Fill(cr, kSteel);
+        Fill(cr, pal::Steel);
         RoundedPolygon(cr, {{2, 26}, {12, 32}, {2, 38}, {8, 32}}, 0.8);
         Fill(cr, pal::Red);
     });
@@ -1075,7 +1068,7 @@ void Effects(gen::GenContext& ctx, Bank& bank) {
         };
         Body(cr, body, 24, 50, Flat(pal::Grey, 1.4));
         cairo_arc(cr, 20, 30, 6, 0, 2 * M_PI);
-        gen::FillPattern(cr, gen::RadialGradient(20, 30, 6, gen::Hex(0xE8A0A8), pal::Grey));
+        gen::FillPattern(cr, gen::RadialGradient(20, 30, 6, gen::Mix(pal::Red, pal::Cream, 0.6), pal::Grey));
         cairo_arc(cr, 14, 38, 1.4, 0, 2 * M_PI);
         Fill(cr, pal::Ink);
     });
@@ -1108,12 +1101,12 @@ void Effects(gen::GenContext& ctx, Bank& bank) {
     bank.Emit(ctx, dir + "sfx_skulljaw.png", 64, 64, kCell, [skull](cairo_t* cr) { skull(cr, true); });
     bank.Emit(ctx, dir + "sfx_vial_liquid.png", 32, 32, Place{16, 16, 1.0}, [](cairo_t* cr) {
         EllipsePath(cr, 32, 32, 14, 14);
-        gen::FillPattern(cr, gen::RadialGradient(28, 28, 16, gen::Lighter(pal::Green, 0.5), Alpha(pal::Green, 0.6)));
+        gen::FillPattern(cr, gen::RadialGradient(28, 28, 16, gen::Lighter(pal::Green, 0.5), WithAlpha(pal::Green, 0.6)));
     });
     bank.Emit(ctx, dir + "sfx_rune_glow.png", 64, 64, kCell, [](cairo_t* cr) {
         Glow(cr, 32, 32, 31, pal::Teal, 0.5);
         cairo_arc(cr, 32, 32, 20, 0, 2 * M_PI);
-        Stroke(cr, Alpha(gen::Lighter(pal::Teal, 0.5), 0.9), 2.0);
+        Stroke(cr, WithAlpha(gen::Lighter(pal::Teal, 0.5), 0.9), 2.0);
         RoundedPolygon(cr, {{32, 18}, {42, 40}, {22, 40}}, 1);
         Stroke(cr, pal::Cream, 1.8);
     });
@@ -1132,7 +1125,7 @@ void Effects(gen::GenContext& ctx, Bank& bank) {
                 cairo_move_to(cr, 32 + 6 * s, 24 + l * 6);
                 cairo_line_to(cr, 32 + 22 * s, 23 + l * 6);
             }
-            Stroke(cr, Alpha(pal::Slate, 0.6), 0.9);
+            Stroke(cr, WithAlpha(pal::Slate, 0.6), 0.9);
         }
     });
     Path cup = [](cairo_t* c) {

@@ -7,6 +7,8 @@
 
 namespace m3gen {
 
+namespace pal = gen::pal;
+
 Bank::~Bank() {
     for (auto& p : m_pics) cairo_surface_destroy(p.second);
 }
@@ -49,12 +51,12 @@ void SoftShadow(cairo_t* cr, const Path& path, double dx, double dy, double opac
         cairo_new_path(cr);
         path(cr);
         cairo_set_line_width(cr, spread * i);
-        gen::SetColor(cr, gen::Hex(0x1E1B2E, opacity * 0.22));
+        gen::SetColor(cr, WithAlpha(pal::Ink, opacity * 0.22));
         cairo_stroke(cr);
     }
     cairo_new_path(cr);
     path(cr);
-    gen::SetColor(cr, gen::Hex(0x1E1B2E, opacity * 0.6));
+    gen::SetColor(cr, WithAlpha(pal::Ink, opacity * 0.6));
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -71,8 +73,8 @@ void Gloss(cairo_t* cr, const Path& path, double x0, double y0, double x1, doubl
     cairo_scale(cr, w * 0.42, h * 0.26);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
-    gen::FillPattern(cr, gen::LinearGradient(0, y0, 0, y0 + h * 0.5, gen::Hex(0xFFFFFF, opacity),
-                                             gen::Hex(0xFFFFFF, 0.0)));
+    gen::FillPattern(cr, gen::LinearGradient(0, y0, 0, y0 + h * 0.5, WithAlpha(pal::White, opacity),
+                                             WithAlpha(pal::White, 0.0)));
     cairo_restore(cr);
 }
 
@@ -115,7 +117,7 @@ void Stud(cairo_t* cr, double cx, double cy, double r, const Rgba& colour) {
     cairo_pattern_add_color_stop_rgba(p, 0, hi.r, hi.g, hi.b, 1);
     cairo_pattern_add_color_stop_rgba(p, 1, lo.r, lo.g, lo.b, 1);
     gen::FillPatternPreserve(cr, p);
-    gen::SetColor(cr, gen::Hex(0x1E1B2E, 0.7));
+    gen::SetColor(cr, WithAlpha(pal::Ink, 0.7));
     cairo_set_line_width(cr, std::max(0.4, r * 0.22));
     cairo_stroke(cr);
 }
