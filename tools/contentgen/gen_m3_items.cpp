@@ -345,27 +345,36 @@ void Hazards(gen::GenContext& ctx, Bank& bank) {
         cairo_arc(cr, 32, 32, 64, 0, 2 * M_PI);
         gen::FillPattern(cr, gen::RadialGradient(32, 32, 64, WithAlpha(pal::Ink, 0.8), WithAlpha(pal::Ink, 0.0)));
     });
-    // A chain lying across the cell from the upper right to the lower left.
+    // A heavy chain lying across the cell from the upper right to the lower left: open links seen
+    // from the front alternate with links seen edge-on.
     bank.Emit(ctx, "graph\\m3\\Chain.png", 120, 120, Place{2, 2, 0.5}, [](cairo_t* cr) {
         const int links = 5;
         for (int i = 0; i < links; ++i) {
-            const double t = (i + 0.5) / links, cx = 57 - 50 * t, cy = 7 + 50 * t;
+            const double t = (i + 0.5) / links, cx = 58 - 52 * t, cy = 6 + 52 * t;
+            const bool side = i % 2;
             cairo_save(cr);
             cairo_translate(cr, cx, cy);
             cairo_rotate(cr, -M_PI / 4);
-            const bool side = i % 2;
+            cairo_push_group(cr);
             Path link = [side](cairo_t* c) {
-                if (side) gen::RoundedRect(c, -8, -2.2, 16, 4.4, 2.2);
-                else gen::RoundedRect(c, -8.5, -5.5, 17, 11, 5.5);
+                if (side) gen::RoundedRect(c, -10, -3, 20, 6, 3);
+                else gen::RoundedRect(c, -10.5, -7, 21, 14, 7);
             };
             Style s = BodyStyle(pal::Steel);
-            s.rimWidth = 1.1;
-            s.shadow = 0.4;
-            Body(cr, link, -6, 6, s);
+            s.rimWidth = 1.3;
+            s.shadow = 0.5;
+            Body(cr, link, -7, 7, s);
             if (!side) {
-                gen::RoundedRect(cr, -5, -2, 10, 4, 2);
-                Fill(cr, WithAlpha(pal::Ink, 0.85));
+                // The link's eye is open: the piece below shows through it.
+                cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+                gen::RoundedRect(cr, -6, -2.6, 12, 5.2, 2.6);
+                Fill(cr, pal::Ink);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                gen::RoundedRect(cr, -6, -2.6, 12, 5.2, 2.6);
+                Stroke(cr, pal::Ink, 1.0);
             }
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
             cairo_restore(cr);
         }
     });
