@@ -271,6 +271,7 @@ void RailPiece(cairo_t* cr, bool cutStart, bool cutFinish) {
     // x + y >= 0, the finish keeps x - y <= 64.
     cairo_push_group(cr);
     Rail(cr, -2, 66);
+    Stud(cr, 32, -5, 2.3, pal::Gold);   // one brass stud at the middle of every cell's side
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
     gen::SetColor(cr, gen::Hex(0x000000));
     if (cutStart) {
