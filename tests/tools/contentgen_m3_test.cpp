@@ -317,23 +317,33 @@ TEST_F(ContentGenM3, SizesFitWhereTheBoardDrawsThem) {
 // ---- the frame -------------------------------------------------------------------------------------
 
 TEST_F(ContentGenM3, FrameRailsJoinWithoutSeams) {
-    const char* rails[] = {"graph\\m3\\border\\straight_border.png", "graph\\m3\\border\\straight_shortl.png",
-                           "graph\\m3\\border\\straight_shortr.png", "graph\\m3\\border\\straight_shortlr.png"};
-    const Picture& straight = Pic(rails[0]);
+    const Picture& straight = Pic("graph\\m3\\border\\straight_border.png");
     ASSERT_EQ(straight.w, 132);
     // Rails of neighbouring cells overlap by four picture columns (two pixels on screen): the first
     // four columns must repeat the four past one cell width, or every join shows a seam.
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < straight.h; ++y)
             ASSERT_TRUE(straight.Same(x, y, 128 + x, y)) << "column " << x << " row " << y;
-    // One rail for all four cuts: away from the cut ends they are the same pixels.
-    for (const char* name : rails) {
-        const Picture& p = Pic(name);
-        ASSERT_EQ(p.w, straight.w) << name;
-        ASSERT_EQ(p.h, straight.h) << name;
+    // The cut rails are the straight rail with a cut end: outside the cut (the 40 columns at a cut
+    // end) they are the same pixels, so a cut rail joins a straight one like two straight ones.
+    const struct {
+        const char* name;
+        int from, to;   // the columns that must match the straight rail
+    } cuts[] = {{"graph\\m3\\border\\straight_shortl.png", 40, 132},
+                {"graph\\m3\\border\\straight_shortr.png", 0, 92},
+                {"graph\\m3\\border\\straight_shortlr.png", 40, 92}};
+    for (const auto& c : cuts) {
+        const Picture& p = Pic(c.name);
+        ASSERT_EQ(p.w, straight.w) << c.name;
+        ASSERT_EQ(p.h, straight.h) << c.name;
+        int differ = 0;
         for (int y = 0; y < p.h; ++y)
-            for (int x = 40; x < 92; ++x)
-                ASSERT_EQ(std::memcmp(&p.rgba[(y * p.w + x) * 4], &straight.rgba[(y * p.w + x) * 4], 4), 0) << name;
+            for (int x = c.from; x < c.to; ++x)
+                differ += std::memcmp(&p.rgba[(y * p.w + x) * 4], &straight.rgba[(y * p.w + x) * 4], 4) != 0;
+        EXPECT_EQ(differ, 0) << c.name;
+        // And the cut itself takes the outer corner away: clear at the cut end's outer edge.
+        const int cutX = c.from == 0 ? p.w - 2 : 1;
+        EXPECT_EQ(p.Alpha(cutX, 1), 0) << c.name;
     }
 }
 
