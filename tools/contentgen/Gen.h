@@ -46,6 +46,10 @@ constexpr Rgba Purple = Hex(0x9A5BC9);
 constexpr Rgba Teal = Hex(0x3BB3A8);       // buttons
 constexpr Rgba TealDark = Hex(0x1F7A72);
 constexpr Rgba Grey = Hex(0x9AA0B0);       // disabled
+constexpr Rgba White = Hex(0xFFFFFF);      // glints and additive light
+constexpr Rgba Steel = Hex(0xB5B8C2);      // chains, locks, bands, rivets
+constexpr Rgba Ice = Hex(0xAFCDEA);        // ice, frost, snow
+constexpr Rgba Dust = Hex(0x8A6A4A);       // dirt over a coin
 }  // namespace pal
 
 // ---- deterministic random numbers ----------------------------------------------------------
