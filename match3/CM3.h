@@ -25,6 +25,12 @@ class CHint;
 class COptions;
 class TiXmlDocument;
 
+// The last colour drawn for a column and how many times in a row it was drawn.
+struct M3ColumnColour {
+    int Colour = 0;
+    int Count = 0;
+};
+
 class CM3 : public CMessage, public CActivity, public BoardCells {
 public:
     CM3();
@@ -62,6 +68,8 @@ public:
     static void DeleteItem(CM3Item* item);
 
     // ---- colours and set-up helpers -----------------------------------------------------------
+    // A colour drawn by the kinds' chances, never three equal draws in a row for one column
+    // (written with the standard piece).
     int RandomColourForColumn(int column);
     // Which item attribute decides the item of a cell (-1: none), by the set-up's precedence.
     static int ItemAttributeOf(const CM3Cell& cell);
@@ -175,11 +183,7 @@ public:
     CSoundEffect* Sounds[M3_SND_COUNT] = {};
     bool IntroRunning = false;
     bool ItemsAppearing = false;
-    struct ColumnColour {
-        int LastColour = 0;
-        int Count = 0;
-    };
-    ColumnColour ColumnColourHistory[M3_COLS];
+    M3ColumnColour ColumnColourHistory[M3_COLS];
     int LevelIndex = 0;
     CMessage* Owner = nullptr;
     CM3HintCheckpoints* HintCheckpoints = nullptr;
