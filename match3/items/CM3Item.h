@@ -95,6 +95,8 @@ public:
     static constexpr double kWobbleEnd = 12.566370964050293;  // 4 pi as a float
 
 protected:
+    // The kill shared by several classes: into the board's dying list, Dying set.
+    void KillIntoDyingList();
     // Whether the rest step leaves the item where it is (a standard piece on its entry or exit path).
     virtual bool IsOnFlightPath() const { return false; }
 
