@@ -73,6 +73,11 @@ public:
     int RandomColourForColumn(int column);
     // Which item attribute decides the item of a cell (-1: none), by the set-up's precedence.
     static int ItemAttributeOf(const CM3Cell& cell);
+    // Re-colours the random pieces until the board has no ready-made run and at least one move,
+    // at most maxAttempts times; returns the attempts made. With stopWhenHopeless it stops as soon
+    // as no re-roll can succeed (a run made of fixed pieces only, or no random piece to re-roll).
+    int RerollPieces(int maxAttempts, bool stopWhenHopeless);
+    static const int kMaxRerolls = 10000;
     // The number of re-roll attempts the last set-up made.
     int LastRerollAttempts = 0;
 
@@ -152,9 +157,15 @@ public:
     void PlaySound(int sound, double volume = -1.0);
     CSoundEffect* Sound(int sound) const { return sound >= 0 && sound < M3_SND_COUNT ? Sounds[sound] : nullptr; }
 
-    // The border piece a side gets: 0 none (a cell across), else 1 + index into the straight
-    // pictures (1 straight, 2 short at the start end, 3 short at both ends, 4 short at the finish end).
-    static int SidePiece(bool acrossExists, bool startDiagonalExists, bool finishDiagonalExists);
+    // The frame pieces of a cell from which of its eight neighbours exist (bits N_*): for each side
+    // (top, right, bottom, left) the BorderPictures index of its straight piece or -1 for none, and
+    // for each outer corner (top-left, top-right, bottom-left, bottom-right) whether it gets one.
+    enum {
+        N_TOP, N_RIGHT, N_BOTTOM, N_LEFT, N_TOP_LEFT, N_TOP_RIGHT, N_BOTTOM_RIGHT, N_BOTTOM_LEFT
+    };
+    static void BorderPieces(unsigned neighbours, int sides[4], bool corners[4]);
+    // Which of the eight neighbours of (col, row) exist (inside the grid and not a hole).
+    unsigned NeighbourMask(int col, int row) const;
 
     // ---- the board model ----------------------------------------------------------------------
     CM3Cell* Cells[M3_CELLS] = {};
@@ -259,12 +270,13 @@ public:
 private:
     void ShowHud();
     void ReportUnplayable(const char* why);
-    void RerollPieces();
-    bool RerollAttempt();
-    bool OnlyFixedRuns(const M3Snapshot& snapshot) const;
+    bool HasFixedRun() const;
     void UpdateLists(double dt);
     void UpdateIntro(double dt);
     void UpdateExit(double dt);
 };
 
 extern CM3* g_pM3;
+
+// The game's board creator (installed for ACTIVITY_M3).
+CActivity* CreateM3Board(int kind);
