@@ -114,14 +114,7 @@ void CM3Item::UpdateSparkle(double dt) {
         }
         if (SparkleTime > 1.0) Sparkle = 0;
     }
-    if (SparkleFx) {
-        SparkleFx->Update(static_cast<float>(dt));
-        if (SparkleFx->IsFinished()) {
-            SparkleFx->Stop(false);
-            delete SparkleFx;
-            SparkleFx = nullptr;
-        }
-    }
+    UpdateOwnedEffect(SparkleFx, dt);
 }
 
 void CM3Item::UpdateFall(double dt) {

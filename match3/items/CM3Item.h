@@ -95,6 +95,17 @@ public:
     static constexpr double kWobbleEnd = 12.566370964050293;  // 4 pi as a float
 
 protected:
+    // Advances an effect the item owns; once it has finished it is stopped, deleted and cleared.
+    template <class Fx>
+    static void UpdateOwnedEffect(Fx*& fx, double dt) {
+        if (!fx) return;
+        fx->Update(static_cast<float>(dt));
+        if (fx->IsFinished()) {
+            fx->Stop(false);
+            delete fx;
+            fx = nullptr;
+        }
+    }
     // The kill shared by several classes: into the board's dying list, Dying set.
     void KillIntoDyingList();
     // Whether the rest step leaves the item where it is (a standard piece on its entry or exit path).

@@ -27,25 +27,34 @@ int RandomInt(int lo, int hi) { return g_pPyx ? g_pPyx->Random_Int(lo, hi) : lo;
 
 bool UsableChance(double chance) { return std::isfinite(chance) && chance > 0.0; }
 
+// How many kinds the record holds, whatever its count says.
+int KindsIn(const CM3LevelInfo& info) {
+    const int most = CM3LevelInfo::kMaxKinds;
+    return info.KindCount < 0 ? 0 : info.KindCount > most ? most : info.KindCount;
+}
+
 // One draw by the kinds' chances: the first kind whose running sum reaches the drawn value; kinds
-// without a usable chance are never drawn. 0 when no kind can be drawn.
+// without a usable chance are never drawn. A value that the float draw rounded past the sum gives
+// the last drawable kind; 0 when no kind can be drawn.
 int DrawColour(const CM3LevelInfo& info) {
-    const int count = std::min(std::max(info.KindCount, 0), CM3LevelInfo::kMaxKinds);
+    const int count = KindsIn(info);
     double sum = 0.0;
     for (int k = 0; k < count; ++k)
         if (UsableChance(info.Kinds[k].chance)) sum += info.Kinds[k].chance;
     const double r = RandomFloat(0.0, sum);
     double running = 0.0;
+    int last = 0;
     for (int k = 0; k < count; ++k) {
         if (!UsableChance(info.Kinds[k].chance)) continue;
         running += info.Kinds[k].chance;
+        last = k;
         if (running >= r) return k;
     }
-    return 0;
+    return last;
 }
 
 int DrawableKinds(const CM3LevelInfo& info) {
-    const int count = std::min(std::max(info.KindCount, 0), CM3LevelInfo::kMaxKinds);
+    const int count = KindsIn(info);
     int n = 0;
     for (int k = 0; k < count; ++k)
         if (UsableChance(info.Kinds[k].chance)) ++n;

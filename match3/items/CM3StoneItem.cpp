@@ -34,14 +34,7 @@ void CM3StoneItem::Update(double dt) {
         AppearTime += dt;
         if (AppearTime > 1.0) Appearing = 0;
     }
-    if (ExplosionFx) {
-        ExplosionFx->Update(static_cast<float>(dt));
-        if (ExplosionFx->IsFinished()) {
-            ExplosionFx->Stop(false);
-            delete ExplosionFx;
-            ExplosionFx = nullptr;
-        }
-    }
+    UpdateOwnedEffect(ExplosionFx, dt);
     CM3Item::Update(dt);
 }
 

@@ -3,14 +3,20 @@
 // loaded; pictures are plain sprites of a given size.
 #pragma once
 
+#include "engine/platform/Mixer.h"
 #include "framework/Globals.h"
+#include "framework/resources/CResourceManager.h"
 #include "framework/scene/CSprite.h"
+#include "framework/sound/CSoundManager.h"
 #include "match3/CM3.h"
 #include "match3/items/CM3Item.h"
 #include "tests/support/FakePyx.h"
 
 #include <deque>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace items_test {
@@ -124,6 +130,46 @@ struct ItemsBoard {
             board.LevelInfo.Kinds[k].fname = "kind";
             board.Resources.KindPictures[k] = Picture(kCell, kCell);
         }
+    }
+};
+
+// A resource cache and a sound manager on a mixer without a device, installed for the test; board
+// sounds are a real decoded fixture, so a test can see whether and when one was started.
+struct ItemsSound {
+    CResourceManager cache;
+    CResourceManager* previousCache;
+    plat::Mixer mixer;
+    CSoundManager sound;
+    bool ready;
+
+    ItemsSound() : previousCache(g_pResourceManager) {
+        g_pResourceManager = &cache;
+        ready = sound.Init(&mixer);
+    }
+    ~ItemsSound() {
+        sound.Shutdown();
+        g_pResourceManager = previousCache;
+    }
+    // The board's sound `id` as the file `name` (a short mono clip); null when it cannot be had.
+    CSoundEffect* Add(ItemsBoard& b, int id, const char* name) {
+        std::ifstream in(std::string(BM_TEST_SOURCE_DIR) + "/tests/framework/fixtures/sound_mono22k.ogg",
+                         std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        b.pyx.files[std::string("sound\\") + name] = bytes.str();
+        b.board.Sounds[id] = sound.GetSound(name);
+        return b.board.Sounds[id];
+    }
+    // Where the sound's play cursor stands (0 right after a start).
+    static uint32_t Position(CSoundEffect* e) {
+        uint32_t p = 0;
+        e->GetBuffer()->GetPosition(&p);
+        return p;
+    }
+    // Mixes this many output frames (stereo), moving every playing sound on.
+    void Mix(int frames) {
+        std::vector<int16_t> out(2 * static_cast<size_t>(frames));
+        mixer.Mix(out.data(), frames);
     }
 };
 

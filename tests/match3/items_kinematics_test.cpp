@@ -4,16 +4,11 @@
 #include "match3/items/CM3StandartItem.h"
 #include "tests/match3/items_board.h"
 
-#include "engine/platform/Mixer.h"
-#include "framework/resources/CResourceManager.h"
-#include "framework/sound/CSoundManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <tuple>
 
 using namespace items_test;
@@ -172,28 +167,11 @@ TEST(ItemFall, SlideSpeeds) {
 
 // The landing sound plays once on arrival, not in every frame the item waits to be settled.
 TEST(ItemFall, LandingSoundOnce) {
-    std::ifstream in(std::string(BM_TEST_SOURCE_DIR) + "/tests/framework/fixtures/sound_mono22k.ogg",
-                     std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    ASSERT_FALSE(bytes.str().empty());
     ItemsBoard b;
-    CResourceManager cache;
-    CResourceManager* previousCache = g_pResourceManager;
-    g_pResourceManager = &cache;
-    plat::Mixer mixer;
-    CSoundManager sound;
-    ASSERT_TRUE(sound.Init(&mixer));
-    b.pyx.files["sound\\item_drop.ogg"] = bytes.str();
-    CSoundEffect* drop = sound.GetSound("item_drop.ogg");
+    ItemsSound sound;
+    ASSERT_TRUE(sound.ready);
+    CSoundEffect* drop = sound.Add(b, M3_SND_ITEM_DROP, "item_drop.ogg");
     ASSERT_NE(drop, nullptr);
-    b.board.Sounds[M3_SND_ITEM_DROP] = drop;
-    auto position = [&] {
-        uint32_t p = 0;
-        drop->GetBuffer()->GetPosition(&p);
-        return p;
-    };
-    std::vector<int16_t> out(2 * 4000);
 
     b.AddCell(1, 1);
     CM3Item* item = b.Put(1, 0, Piece(0));
@@ -203,22 +181,20 @@ TEST(ItemFall, LandingSoundOnce) {
         item->Update(0.02);
     }
     EXPECT_TRUE(drop->IsPlaying());
-    mixer.Mix(out.data(), 1000);
-    const uint32_t played = position();
+    sound.Mix(1000);
+    const uint32_t played = ItemsSound::Position(drop);
     ASSERT_GT(played, 0u);
     for (int i = 0; i < 3; ++i) item->Update(0.02);  // waiting at the target, not yet settled
-    EXPECT_EQ(position(), played) << "the sound was started again while the item waited";
+    EXPECT_EQ(ItemsSound::Position(drop), played) << "the sound was started again while the item waited";
 
     // A new fall lands again and is heard again.
     Settle(item);
     item->Wobble = 0;
-    mixer.Mix(out.data(), 4000);
+    sound.Mix(4000);
     b.AddCell(1, 2);
     StartFall(item, 1, 2);
     while (!item->Landed) item->Update(0.02);
-    EXPECT_EQ(position(), 0u) << "restarted from the beginning";
-    sound.Shutdown();
-    g_pResourceManager = previousCache;
+    EXPECT_EQ(ItemsSound::Position(drop), 0u) << "restarted from the beginning";
 }
 
 TEST(ItemSwap, AcceptedSwapCommits) {

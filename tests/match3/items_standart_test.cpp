@@ -220,6 +220,8 @@ TEST(ColourDraw, KindsWithoutUsableChanceAreNeverDrawn) {
     EXPECT_EQ(b.board.RandomColourForColumn(1), 1);
     EXPECT_EQ(b.board.RandomColourForColumn(2), 1);
     EXPECT_EQ(b.board.RandomColourForColumn(3), 4);
+    b.pyx.floats = {2.0000002f};  // the float draw rounded past the sum of 2
+    EXPECT_EQ(b.board.RandomColourForColumn(5), 4) << "the last drawable kind, not the undrawable 0";
     for (int i = 0; i < 300; ++i) {
         const int c = b.board.RandomColourForColumn(i % M3_COLS);
         EXPECT_TRUE(c == 1 || c == 4) << c;

@@ -4,16 +4,11 @@
 #include "match3/items/CM3StoneItem.h"
 #include "tests/match3/items_board.h"
 
-#include "engine/platform/Mixer.h"
 #include "framework/effects/CPsParam.h"
-#include "framework/resources/CResourceManager.h"
-#include "framework/sound/CSoundManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 using namespace items_test;
 
@@ -55,13 +50,6 @@ struct StoneBoard : ItemsBoard {
         t.Count = count;
     }
 };
-
-std::string Fixture(const char* name) {
-    std::ifstream in(std::string(BM_TEST_SOURCE_DIR) + "/tests/framework/fixtures/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 }  // namespace
 
@@ -164,23 +152,15 @@ TEST(Stone, Fades) {
 // A plain stone breaks into the ground pieces with its sound; a bomb stone into the falling pieces
 // in silence. Either is finished once its burst is over.
 TEST(Stone, KillThrowsDebrisAndBursts) {
-    const std::string ogg = Fixture("sound_mono22k.ogg");
-    ASSERT_FALSE(ogg.empty());
     for (int state : {1, 2}) {
         StoneBoard b;
-        CResourceManager cache;
-        CResourceManager* previousCache = g_pResourceManager;
-        g_pResourceManager = &cache;
-        plat::Mixer mixer;
-        CSoundManager sound;
-        ASSERT_TRUE(sound.Init(&mixer));
-        b.pyx.files["sound\\GroundClear.ogg"] = ogg;
+        ItemsSound sound;
+        ASSERT_TRUE(sound.ready);
+        ASSERT_NE(sound.Add(b, M3_SND_GROUND_CLEAR, "GroundClear.ogg"), nullptr);
         b.pyx.files["particles\\stone_explosion.psi"] = kBurst;
         b.pyx.textureSizes["particles\\spark.png"] = {16, 16};
         CPsParam::ForgetFailures();
-        b.board.Sounds[M3_SND_GROUND_CLEAR] = sound.GetSound("GroundClear.ogg");
-        ASSERT_NE(b.board.Sounds[M3_SND_GROUND_CLEAR], nullptr);
-        b.board.Resources.StoneExplosion = cache.GetPsParam("particles\\stone_explosion.psi");
+        b.board.Resources.StoneExplosion = sound.cache.GetPsParam("particles\\stone_explosion.psi");
         ASSERT_NE(b.board.Resources.StoneExplosion, nullptr);
         b.Pieces(M3_PIECES_STONE_GROUND, 5, 5);
         b.Pieces(M3_PIECES_STONE_DROPPING, 4, 4);
@@ -219,8 +199,6 @@ TEST(Stone, KillThrowsDebrisAndBursts) {
         EXPECT_TRUE(stone->Finished);
         ASSERT_GT(burstEndedAt, 1);
         EXPECT_EQ(updates, burstEndedAt + 1);
-        sound.Shutdown();
-        g_pResourceManager = previousCache;
     }
 }
 
