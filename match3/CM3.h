@@ -77,7 +77,7 @@ public:
     // at most maxAttempts times; returns the attempts made. With stopWhenHopeless it stops as soon
     // as no re-roll can succeed (a run made of fixed pieces only, or no random piece to re-roll).
     int RerollPieces(int maxAttempts, bool stopWhenHopeless);
-    static const int kMaxRerolls = 10000;
+    static constexpr int kMaxRerolls = 10000;
     // The number of re-roll attempts the last set-up made.
     int LastRerollAttempts = 0;
 
