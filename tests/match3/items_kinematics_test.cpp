@@ -4,6 +4,9 @@
 #include "match3/items/CM3StandartItem.h"
 #include "tests/match3/items_board.h"
 
+#include "framework/effects/CBeamSystem.h"
+#include "framework/effects/CBpsParam.h"
+
 
 #include <gtest/gtest.h>
 
@@ -443,4 +446,42 @@ TEST(ItemTimers, SparkleEndsAfterASecond) {
     item->Update(0.01);
     EXPECT_FALSE(item->Sparkle);
     EXPECT_NEAR(item->SparkleTime, 1.01, 1e-9);
+}
+
+// The appear sparkle's beams start at the cell centre, outlive the sparkle itself and are freed
+// once they have died out.
+TEST(ItemTimers, SparkleBeamsFromStartToEnd) {
+    ItemsBoard b;
+    ItemsSound resources;  // for its resource cache
+    CBpsParam::ForgetFailures();
+    b.pyx.textureSizes["particles\\ray.png"] = {64, 16};
+    b.pyx.files["particles\\star_appears.psb"] =
+        "<ps Tx=\"0\" Lifetime=\"1.2\" ParticleLifeMin=\"0.2\" ParticleLifeMax=\"0.4\" Direction=\"0\""
+        " Spread=\"6.28\" BeamWidthMin=\"4\" BeamWidthMax=\"8\" BeamLengthMin=\"20\" BeamLengthMax=\"30\""
+        " SpawnRadiusMin=\"0\" SpawnRadiusMax=\"5\" BeamEndWidenMin=\"1\" BeamEndWidenMax=\"2\""
+        " BeamLScaleMin=\"1\" BeamLScaleMax=\"1.5\" BeamWScaleMin=\"1\" BeamWScaleMax=\"1\""
+        " AppearingInterval=\"0.1\" StartRotVelMin=\"0\" StartRotVelMax=\"0.5\" RotAccelMin=\"0\""
+        " RotAccelMax=\"0\" ColorVar=\"0\" AlphaVar=\"0\" ColorStartR=\"1\" ColorStartG=\"1\""
+        " ColorStartB=\"0.5\" ColorStartA=\"1\" ColorEndR=\"1\" ColorEndG=\"0.5\" ColorEndB=\"0\""
+        " ColorEndA=\"0\" BlendMode=\"1\" nEmission=\"20\" Tex=\"particles\\ray.png\"/>";
+    b.board.Resources.StarAppears = resources.cache.GetBpsParam("particles\\star_appears.psb");
+    ASSERT_NE(b.board.Resources.StarAppears, nullptr);
+    CM3Item* item = b.Put(2, 3, Piece(0));
+    item->Sparkle = 1;
+    item->Update(0.02);
+    ASSERT_NE(item->SparkleFx, nullptr);
+    EXPECT_FLOAT_EQ(item->SparkleFx->x, ItemsBoard::CellX(2) + 32);
+    EXPECT_FLOAT_EQ(item->SparkleFx->y, ItemsBoard::CellY(3) + 32);
+    const CBeamSystem* first = item->SparkleFx;
+    int frames = 1;
+    while (item->SparkleFx && frames < 500) {
+        EXPECT_EQ(item->SparkleFx, first) << "one beam system for the whole sparkle";
+        item->Update(0.02);
+        ++frames;
+    }
+    EXPECT_EQ(item->SparkleFx, nullptr) << "freed once its beams are gone";
+    EXPECT_GE(frames, 60) << "the beams live their 1.2 s";
+    EXPECT_FALSE(item->Sparkle);
+    item->Update(0.02);
+    EXPECT_EQ(item->SparkleFx, nullptr) << "no new beams once the sparkle is over";
 }
