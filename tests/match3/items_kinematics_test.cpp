@@ -260,6 +260,11 @@ TEST(ItemSwap, CommitChecksThePartner) {
         a->SwapValid = 1;
         a->TargetCol = 3;
         a->TargetRow = 2;
+        if (setup == PartnerAtRest) {
+            // Its targets still name our cell from a swap it ran back earlier.
+            other->TargetCol = 2;
+            other->TargetRow = 2;
+        }
         if (setup == PartnerHeadsElsewhere) {
             other->Swapping = 1;
             other->TargetCol = 3;
