@@ -59,11 +59,11 @@ const PieceTableDef kPieceTables[] = {
     {M3_PIECES_STONED_COIN, "graph\\m3\\item_eff\\stoned_coin\\p%d.png", 0, 5,
      {{16, 3}, {4, 18}, {15, 17}, {26, 45}, {36, 8}}},
     {M3_PIECES_CHAIN, "graph\\m3\\item_eff\\chain\\%d.png", 0, 3, {{39, 0}, {24, 16}, {0, 29}}},
-    // Pieces 4 and 5 of a toggle group: the lower left and the right edge, inside the cell.
+    // Pieces 4 and 5 of a toggle group: the upper left and the lower right, inside the cell.
     {M3_PIECES_TOGGLE1, "graph\\m3\\item_eff\\toggle_button\\%d\\%d.png", 1, 5,
-     {{39, 0}, {24, 16}, {0, 29}, {10, 44}, {44, 36}}},
+     {{39, 0}, {24, 16}, {0, 29}, {4, 4}, {40, 38}}},
     {M3_PIECES_TOGGLE2, "graph\\m3\\item_eff\\toggle_button\\%d\\%d.png", 2, 5,
-     {{39, 0}, {24, 16}, {0, 29}, {10, 44}, {44, 36}}},
+     {{39, 0}, {24, 16}, {0, 29}, {4, 4}, {40, 38}}},
     {M3_PIECES_COIN_LEAF1, "graph\\m3\\item_eff\\coin_leaf\\%d\\piece%d.png", 1, 4,
      {{38, 9}, {28, 36}, {3, 39}, {-4, 18}}},
     {M3_PIECES_COIN_LEAF2, "graph\\m3\\item_eff\\coin_leaf\\%d\\piece%d.png", 2, 3, {{1, 28}, {18, 33}, {35, 8}}},
