@@ -1,6 +1,7 @@
-// A hand-made board for the item tests: the fake engine with scriptable random draws, a CM3 as
-// g_pM3 with 64-pixel cells at a fixed origin, and cells and items placed by position. Nothing is
-// loaded; pictures are plain sprites of a given size.
+// The item tests' board: the deterministic board harness (fake engine, seeded and scriptable
+// draws, a real CM3 made through Init and InitLevel) on a level whose 19 x 16 cells are all there
+// and empty, with 64-pixel cells. Tests place items by position, give pictures as plain sprites of
+// a size, and drive the items' own updates with fixed steps.
 #pragma once
 
 #include "engine/platform/Mixer.h"
@@ -10,9 +11,8 @@
 #include "framework/sound/CSoundManager.h"
 #include "match3/CM3.h"
 #include "match3/items/CM3Item.h"
-#include "tests/support/FakePyx.h"
+#include "tests/support/BoardHarness.h"
 
-#include <deque>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -21,30 +21,7 @@
 
 namespace items_test {
 
-// The fake engine whose Random_Float / Random_Int return the scripted values first, as given, then
-// the fake's own stream; it counts the draws.
-class ScriptedPyx : public FakePyx {
-public:
-    std::deque<float> floats;
-    std::deque<int> ints;
-    int floatCalls = 0;
-    int intCalls = 0;
-
-    float Random_Float(float min, float max) override {
-        ++floatCalls;
-        if (floats.empty()) return FakePyx::Random_Float(min, max);
-        const float v = floats.front();
-        floats.pop_front();
-        return v;
-    }
-    int Random_Int(int min, int max) override {
-        ++intCalls;
-        if (ints.empty()) return FakePyx::Random_Int(min, max);
-        const int v = ints.front();
-        ints.pop_front();
-        return v;
-    }
-};
+using board_test::ScriptedRandomPyx;
 
 // Any item type the tests need without its class: it draws nothing and dies like the simple kinds.
 class PlainItem : public CM3Item {
@@ -60,29 +37,38 @@ private:
     bool* m_deleted;
 };
 
+// Every cell of the grid, none with anything in it.
+inline std::string EmptyGridLevel() {
+    std::ostringstream text;
+    text << "<Level><Item fname=\"kind\" />";
+    for (int r = 0; r < M3_ROWS; ++r) {
+        text << "<Line num=\"" << r << "\">";
+        for (int c = 0; c < M3_COLS; ++c) text << "<Cell num=\"" << c << "\" />";
+        text << "</Line>";
+    }
+    text << "</Level>";
+    return text.str();
+}
+
+inline CM3& StartEmptyGrid(board_test::BoardHarness& h) {
+    h.UseBoardDef(64, 64);
+    h.UseLevelTable(1);
+    h.AddKindPictures({"kind"});
+    return *h.Start(EmptyGridLevel());
+}
+
 struct ItemsBoard {
-    static constexpr double kOriginX = 100.0;
-    static constexpr double kOriginY = 50.0;
     static const int kCell = 64;
 
-    ScriptedPyx pyx;
-    PYX* previousPyx;
-    CM3 board;
+    board_test::BoardHarness harness;
+    ScriptedRandomPyx& pyx;
+    CM3& board;
     std::vector<std::unique_ptr<CSprite>> sprites;
 
-    ItemsBoard() : previousPyx(g_pPyx) {
-        g_pPyx = &pyx;
-        g_pM3 = &board;
-        board.CellW = kCell;
-        board.CellH = kCell;
-        board.OriginX = kOriginX;
-        board.OriginY = kOriginY;
-    }
-    ~ItemsBoard() {
-        board.ClearBoard();
-        g_pM3 = nullptr;
-        g_pPyx = previousPyx;
-    }
+    ItemsBoard() : pyx(harness.pyx), board(StartEmptyGrid(harness)) {}
+
+    double CellX(int col) const { return board.OriginX + kCell * col; }
+    double CellY(int row) const { return board.OriginY + kCell * row; }
 
     CM3Cell* AddCell(int col, int row) {
         CM3Cell*& slot = board.Cells[M3CellIndex(col, row)];
@@ -93,6 +79,12 @@ struct ItemsBoard {
             board.CellToScreen(col, row, &slot->X, &slot->Y);
         }
         return slot;
+    }
+    // Makes (col, row) a hole.
+    void RemoveCell(int col, int row) {
+        CM3Cell*& slot = board.Cells[M3CellIndex(col, row)];
+        delete slot;
+        slot = nullptr;
     }
     // The item becomes the cell's item, at rest in it.
     template <class T>
@@ -109,8 +101,6 @@ struct ItemsBoard {
         const CM3Cell* cell = board.GetCell(col, row);
         return cell ? cell->Item : nullptr;
     }
-    static double CellX(int col) { return kOriginX + kCell * col; }
-    static double CellY(int row) { return kOriginY + kCell * row; }
 
     // A picture of the given size that draws through the fake engine.
     CSprite* Picture(double w, double h) {
@@ -133,23 +123,15 @@ struct ItemsBoard {
     }
 };
 
-// A resource cache and a sound manager on a mixer without a device, installed for the test; board
-// sounds are a real decoded fixture, so a test can see whether and when one was started.
+// A sound manager on a mixer without a device, over the harness's resource cache; board sounds
+// are a real decoded clip, so a test can see whether and when one was started.
 struct ItemsSound {
-    CResourceManager cache;
-    CResourceManager* previousCache;
     plat::Mixer mixer;
     CSoundManager sound;
     bool ready;
 
-    ItemsSound() : previousCache(g_pResourceManager) {
-        g_pResourceManager = &cache;
-        ready = sound.Init(&mixer);
-    }
-    ~ItemsSound() {
-        sound.Shutdown();
-        g_pResourceManager = previousCache;
-    }
+    ItemsSound() { ready = sound.Init(&mixer); }
+    ~ItemsSound() { sound.Shutdown(); }
     // The board's sound `id` as the file `name` (a short mono clip); null when it cannot be had.
     CSoundEffect* Add(ItemsBoard& b, int id, const char* name) {
         std::ifstream in(std::string(BM_TEST_SOURCE_DIR) + "/tests/framework/fixtures/sound_mono22k.ogg",

@@ -100,8 +100,8 @@ TEST(ItemFall, StraightFallPositions) {
         EXPECT_NEAR(item->FallProgress, s.progress, 1e-9);
         EXPECT_NEAR(item->FallSpeed, s.speed, 1e-9);
         EXPECT_EQ(item->Landed, s.landed);
-        EXPECT_DOUBLE_EQ(item->X, ItemsBoard::CellX(2));
-        EXPECT_NEAR(item->Y, ItemsBoard::CellY(1) + 64.0 * s.progress, 1e-6);
+        EXPECT_DOUBLE_EQ(item->X, b.CellX(2));
+        EXPECT_NEAR(item->Y, b.CellY(1) + 64.0 * s.progress, 1e-6);
         EXPECT_EQ(item->SlideStarted, 0);
     }
     EXPECT_EQ(b.board.IdleTime, 0.0);
@@ -109,7 +109,7 @@ TEST(ItemFall, StraightFallPositions) {
     // Still falling at its target until gravity settles it: it stays there.
     item->Update(0.02);
     EXPECT_EQ(item->FallProgress, 1.0);
-    EXPECT_NEAR(item->Y, ItemsBoard::CellY(2), 1e-9);
+    EXPECT_NEAR(item->Y, b.CellY(2), 1e-9);
 }
 
 TEST(ItemFall, SpeedCarriesAcrossCellsUpToTheCap) {
@@ -163,8 +163,8 @@ TEST(ItemFall, SlideSpeeds) {
         EXPECT_NEAR(item->FallSpeed, r.speedAfter, 1e-9) << r.what;
         EXPECT_EQ(item->SlideStarted, 1) << r.what;
         // Diagonally between the two cells.
-        EXPECT_NEAR(item->X, ItemsBoard::CellX(2) + 64.0 * r.progress, 1e-6) << r.what;
-        EXPECT_NEAR(item->Y, ItemsBoard::CellY(2) + 64.0 * r.progress, 1e-6) << r.what;
+        EXPECT_NEAR(item->X, b.CellX(2) + 64.0 * r.progress, 1e-6) << r.what;
+        EXPECT_NEAR(item->Y, b.CellY(2) + 64.0 * r.progress, 1e-6) << r.what;
     }
 }
 
@@ -209,8 +209,8 @@ TEST(ItemSwap, AcceptedSwapCommits) {
     for (double t : offsets) {
         a->Update(0.05);
         c->Update(0.05);
-        EXPECT_NEAR(a->X, ItemsBoard::CellX(2) + 64.0 * t, 1e-6);
-        EXPECT_NEAR(c->X, ItemsBoard::CellX(3) - 64.0 * t, 1e-6);
+        EXPECT_NEAR(a->X, b.CellX(2) + 64.0 * t, 1e-6);
+        EXPECT_NEAR(c->X, b.CellX(3) - 64.0 * t, 1e-6);
         EXPECT_EQ(b.ItemAt(2, 2), a) << "cells change only at the commit";
     }
     a->Update(0.05);  // past 1: the first one updated commits both
@@ -220,10 +220,10 @@ TEST(ItemSwap, AcceptedSwapCommits) {
     EXPECT_EQ(b.ItemAt(2, 2), c);
     EXPECT_EQ(a->Col, 3);
     EXPECT_EQ(c->Col, 2);
-    EXPECT_DOUBLE_EQ(a->X, ItemsBoard::CellX(3));
-    EXPECT_DOUBLE_EQ(c->X, ItemsBoard::CellX(2));
+    EXPECT_DOUBLE_EQ(a->X, b.CellX(3));
+    EXPECT_DOUBLE_EQ(c->X, b.CellX(2));
     c->Update(0.05);  // the partner is at rest in its new cell
-    EXPECT_DOUBLE_EQ(c->X, ItemsBoard::CellX(2));
+    EXPECT_DOUBLE_EQ(c->X, b.CellX(2));
 }
 
 TEST(ItemSwap, RefusedSwapRunsInAndBack) {
@@ -236,8 +236,8 @@ TEST(ItemSwap, RefusedSwapRunsInAndBack) {
     for (double t : offsets) {
         a->Update(0.05);
         c->Update(0.05);
-        EXPECT_NEAR(a->Y, ItemsBoard::CellY(5) + 64.0 * t, 1e-6) << t;
-        EXPECT_NEAR(c->Y, ItemsBoard::CellY(6) - 64.0 * t, 1e-6) << t;
+        EXPECT_NEAR(a->Y, b.CellY(5) + 64.0 * t, 1e-6) << t;
+        EXPECT_NEAR(c->Y, b.CellY(6) - 64.0 * t, 1e-6) << t;
         EXPECT_EQ(b.ItemAt(4, 5), a);
         EXPECT_EQ(b.ItemAt(4, 6), c);
     }
@@ -254,7 +254,7 @@ TEST(ItemSwap, CommitChecksThePartner) {
         ItemsBoard b;
         CM3Item* a = b.Put(2, 2, Piece(0));
         CM3Item* other = nullptr;
-        if (setup == EmptyTarget) b.AddCell(3, 2);
+        if (setup == HoleTarget) b.RemoveCell(3, 2);
         if (setup == PartnerAtRest || setup == PartnerHeadsElsewhere) other = b.Put(3, 2, Piece(1));
         a->Swapping = 1;
         a->SwapValid = 1;
@@ -275,7 +275,7 @@ TEST(ItemSwap, CommitChecksThePartner) {
         EXPECT_EQ(a->Col, 2) << setup;
         EXPECT_EQ(b.ItemAt(2, 2), a) << setup;
         EXPECT_EQ(b.ItemAt(3, 2), other) << setup;
-        EXPECT_DOUBLE_EQ(a->X, ItemsBoard::CellX(2)) << setup;
+        EXPECT_DOUBLE_EQ(a->X, b.CellX(2)) << setup;
         if (other) {
             EXPECT_EQ(other->Col, 3) << setup;
         }
@@ -356,7 +356,7 @@ TEST(ItemWobble, TwoPeriodsFadingOutAfterLanding) {
     item->Wobble = 1;
     item->FallSpeed = 30.0;
     item->SlideStarted = 0;
-    const double rest = ItemsBoard::CellY(1);
+    const double rest = b.CellY(1);
     int signChanges = 0;
     double previous = 0.0;
     int steps = 0;
@@ -368,7 +368,7 @@ TEST(ItemWobble, TwoPeriodsFadingOutAfterLanding) {
         EXPECT_LE(std::fabs(offset), envelope + 1e-9);
         if (previous != 0.0 && offset != 0.0 && (offset > 0) != (previous > 0)) ++signChanges;
         if (offset != 0.0) previous = offset;
-        EXPECT_DOUBLE_EQ(item->X, ItemsBoard::CellX(1));
+        EXPECT_DOUBLE_EQ(item->X, b.CellX(1));
     }
     EXPECT_EQ(steps, 42) << "4 pi at 30 radians a second: 0.42 s in steps of 0.01";
     EXPECT_EQ(signChanges, 3) << "two full periods";
@@ -383,8 +383,8 @@ TEST(ItemWobble, FirstStepGoesDown) {
     CM3Item* item = b.Put(1, 1, Piece(0));
     item->Wobble = 1;
     item->Update(0.01);
-    EXPECT_NEAR(item->Y - ItemsBoard::CellY(1), std::sin(0.3) * (2.0 - 0.6 / (4.0 * M_PI)), 1e-6);
-    EXPECT_GT(item->Y, ItemsBoard::CellY(1));
+    EXPECT_NEAR(item->Y - b.CellY(1), std::sin(0.3) * (2.0 - 0.6 / (4.0 * M_PI)), 1e-6);
+    EXPECT_GT(item->Y, b.CellY(1));
 }
 
 TEST(ItemWobble, FallingStopsTheWobble) {
@@ -404,7 +404,7 @@ TEST(ItemRest, WhereAnItemStandsStill) {
     CM3Item* plain = b.Put(1, 1, new PlainItem(M3_ITEM_DROP));
     plain->X = 7.0;
     plain->Update(0.01);
-    EXPECT_DOUBLE_EQ(plain->X, ItemsBoard::CellX(1)) << "back at its cell";
+    EXPECT_DOUBLE_EQ(plain->X, b.CellX(1)) << "back at its cell";
 
     CM3Item* dying = b.Put(2, 1, new PlainItem(M3_ITEM_DROP));
     b.AddCell(2, 1)->Item = nullptr;
@@ -457,7 +457,6 @@ TEST(ItemTimers, SparkleEndsAfterASecond) {
 // once they have died out.
 TEST(ItemTimers, SparkleBeamsFromStartToEnd) {
     ItemsBoard b;
-    ItemsSound resources;  // for its resource cache
     CBpsParam::ForgetFailures();
     b.pyx.textureSizes["particles\\ray.png"] = {64, 16};
     b.pyx.files["particles\\star_appears.psb"] =
@@ -469,14 +468,14 @@ TEST(ItemTimers, SparkleBeamsFromStartToEnd) {
         " RotAccelMax=\"0\" ColorVar=\"0\" AlphaVar=\"0\" ColorStartR=\"1\" ColorStartG=\"1\""
         " ColorStartB=\"0.5\" ColorStartA=\"1\" ColorEndR=\"1\" ColorEndG=\"0.5\" ColorEndB=\"0\""
         " ColorEndA=\"0\" BlendMode=\"1\" nEmission=\"20\" Tex=\"particles\\ray.png\"/>";
-    b.board.Resources.StarAppears = resources.cache.GetBpsParam("particles\\star_appears.psb");
+    b.board.Resources.StarAppears = g_pResourceManager->GetBpsParam("particles\\star_appears.psb");
     ASSERT_NE(b.board.Resources.StarAppears, nullptr);
     CM3Item* item = b.Put(2, 3, Piece(0));
     item->Sparkle = 1;
     item->Update(0.02);
     ASSERT_NE(item->SparkleFx, nullptr);
-    EXPECT_FLOAT_EQ(item->SparkleFx->x, ItemsBoard::CellX(2) + 32);
-    EXPECT_FLOAT_EQ(item->SparkleFx->y, ItemsBoard::CellY(3) + 32);
+    EXPECT_FLOAT_EQ(item->SparkleFx->x, b.CellX(2) + 32);
+    EXPECT_FLOAT_EQ(item->SparkleFx->y, b.CellY(3) + 32);
     const CBeamSystem* first = item->SparkleFx;
     int frames = 1;
     while (item->SparkleFx && frames < 500) {

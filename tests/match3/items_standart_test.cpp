@@ -197,18 +197,18 @@ TEST(ColourDraw, BoundedWhenOnlyOneKindCanBeDrawn) {
         ItemsBoard b;
         b.Kinds(r.chances);
         for (int i = 0; i < 10; ++i) {
-            const int before = b.pyx.floatCalls;
+            const int before = b.pyx.floatDraws;
             EXPECT_EQ(b.board.RandomColourForColumn(7), r.colour) << r.what;
-            EXPECT_EQ(b.pyx.floatCalls - before, 1) << r.what << ": no redraw can help";
+            EXPECT_EQ(b.pyx.floatDraws - before, 1) << r.what << ": no redraw can help";
         }
     }
     // A kind with nearly all the chance: redraws are tried, but only a bounded number.
     ItemsBoard b;
     b.Kinds({1e-7, 1.0});
     for (int i = 0; i < 50; ++i) {
-        const int before = b.pyx.floatCalls;
+        const int before = b.pyx.floatDraws;
         b.board.RandomColourForColumn(2);
-        EXPECT_LE(b.pyx.floatCalls - before, 32);
+        EXPECT_LE(b.pyx.floatDraws - before, 32);
     }
 }
 
@@ -220,8 +220,6 @@ TEST(ColourDraw, KindsWithoutUsableChanceAreNeverDrawn) {
     EXPECT_EQ(b.board.RandomColourForColumn(1), 1);
     EXPECT_EQ(b.board.RandomColourForColumn(2), 1);
     EXPECT_EQ(b.board.RandomColourForColumn(3), 4);
-    b.pyx.floats = {2.0000002f};  // the float draw rounded past the sum of 2
-    EXPECT_EQ(b.board.RandomColourForColumn(5), 4) << "the last drawable kind, not the undrawable 0";
     for (int i = 0; i < 300; ++i) {
         const int c = b.board.RandomColourForColumn(i % M3_COLS);
         EXPECT_TRUE(c == 1 || c == 4) << c;
@@ -229,6 +227,15 @@ TEST(ColourDraw, KindsWithoutUsableChanceAreNeverDrawn) {
 }
 
 // A piece more than 1.5 cells wide is drawn at half size, centred on the same point.
+// 0.1 + 0.2 is a hair below the float 0.3 that the engine's draw can return: such a draw lies past
+// every running sum and still gives a drawable kind.
+TEST(ColourDraw, DrawRoundedPastTheSum) {
+    ItemsBoard b;
+    b.Kinds({0.0, 0.1, 0.2, 0.0});
+    b.pyx.floats = {1.0f};  // the top of the asked range
+    EXPECT_EQ(b.board.RandomColourForColumn(5), 2);
+}
+
 TEST(StandartDraw, HalfSizeRule) {
     struct { double width; bool half; } rows[] = {{64, false}, {96, false}, {97, true}, {140, true}};
     for (auto& r : rows) {
@@ -244,8 +251,8 @@ TEST(StandartDraw, HalfSizeRule) {
         EXPECT_EQ(piece->HalfSize, r.half) << r.width;
         EXPECT_NEAR(q.Width(), shown, 1e-3) << r.width;
         EXPECT_NEAR(q.Height(), r.half ? 40 : 80, 1e-3) << r.width;
-        EXPECT_NEAR((q.left + q.right) / 2, ItemsBoard::CellX(3) + 32, 1e-3) << "centred on the cell";
-        EXPECT_NEAR((q.top + q.bottom) / 2, ItemsBoard::CellY(3) + 32, 1e-3);
+        EXPECT_NEAR((q.left + q.right) / 2, b.CellX(3) + 32, 1e-3) << "centred on the cell";
+        EXPECT_NEAR((q.top + q.bottom) / 2, b.CellY(3) + 32, 1e-3);
         EXPECT_DOUBLE_EQ(piece->DrawScale, r.half ? 0.5 : 1.0);
     }
 }
@@ -335,8 +342,8 @@ TEST(StandartDraw, SparkleRemovalAndDyingState) {
     piece->ComputeDrawState();
     EXPECT_NEAR(piece->GlowAlpha, 0.8, 1e-9) << "the forming bonus's glow";
     EXPECT_NEAR(piece->DrawScale, 1.1 + 0.08, 1e-9);
-    EXPECT_NEAR(piece->DrawX, ItemsBoard::CellX(2) + 1.5, 1e-9);
-    EXPECT_NEAR(piece->DrawY, ItemsBoard::CellY(2) - 1.0, 1e-9);
+    EXPECT_NEAR(piece->DrawX, b.CellX(2) + 1.5, 1e-9);
+    EXPECT_NEAR(piece->DrawY, b.CellY(2) - 1.0, 1e-9);
 }
 
 TEST(StandartDraw, StarTargetPulsesUntilTheLevelIsWon) {
@@ -456,8 +463,8 @@ TEST(StandartShake, StartWobbleRunsASecond) {
     EXPECT_EQ(piece->ShakeSpeedY, 65.0);
     piece->Update(0.5);
     piece->ComputeDrawState();
-    EXPECT_NEAR(piece->DrawX, ItemsBoard::CellX(1) - 2 * 0.5 * std::sin(55 * 0.5), 1e-9);
-    EXPECT_NEAR(piece->DrawY, ItemsBoard::CellY(1) - 2 * 0.5 * std::sin(65 * 0.5), 1e-9);
+    EXPECT_NEAR(piece->DrawX, b.CellX(1) - 2 * 0.5 * std::sin(55 * 0.5), 1e-9);
+    EXPECT_NEAR(piece->DrawY, b.CellY(1) - 2 * 0.5 * std::sin(65 * 0.5), 1e-9);
     piece->Falling = 1;
     piece->ComputeDrawState();
     EXPECT_DOUBLE_EQ(piece->DrawX, piece->X) << "no shake while falling";
@@ -498,5 +505,5 @@ TEST(StandartEntry, FlyInAndLand) {
     EXPECT_EQ(piece->EntryPath, nullptr);
     EXPECT_EQ(piece->EntryProgress, 1.0);
     EXPECT_TRUE(piece->Wobble);
-    EXPECT_DOUBLE_EQ(piece->X, ItemsBoard::CellX(6));
+    EXPECT_DOUBLE_EQ(piece->X, b.CellX(6));
 }

@@ -101,8 +101,8 @@ TEST(Stone, DrawingByLayerAndState) {
             EXPECT_EQ(q.tex, shadow ? b.shadow->texture : picture->texture);
             EXPECT_NEAR(box.Width(), shadow ? 80 : 60, 1e-3);
             EXPECT_NEAR(box.Height(), shadow ? 70 : 50, 1e-3);
-            EXPECT_NEAR((box.left + box.right) / 2, ItemsBoard::CellX(3) + 32, 1e-3);
-            EXPECT_NEAR((box.top + box.bottom) / 2, ItemsBoard::CellY(2) + 32, 1e-3);
+            EXPECT_NEAR((box.left + box.right) / 2, b.CellX(3) + 32, 1e-3);
+            EXPECT_NEAR((box.top + box.bottom) / 2, b.CellY(2) + 32, 1e-3);
             EXPECT_NEAR(QuadAlpha(q), 1.0, 0.01);
         }
     }
@@ -160,7 +160,7 @@ TEST(Stone, KillThrowsDebrisAndBursts) {
         b.pyx.files["particles\\stone_explosion.psi"] = kBurst;
         b.pyx.textureSizes["particles\\spark.png"] = {16, 16};
         CPsParam::ForgetFailures();
-        b.board.Resources.StoneExplosion = sound.cache.GetPsParam("particles\\stone_explosion.psi");
+        b.board.Resources.StoneExplosion = g_pResourceManager->GetPsParam("particles\\stone_explosion.psi");
         ASSERT_NE(b.board.Resources.StoneExplosion, nullptr);
         b.Pieces(M3_PIECES_STONE_GROUND, 5, 5);
         b.Pieces(M3_PIECES_STONE_DROPPING, 4, 4);
