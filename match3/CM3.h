@@ -75,7 +75,8 @@ public:
     static int ItemAttributeOf(const CM3Cell& cell);
     // Re-colours the random pieces until the board has no ready-made run and at least one move,
     // at most maxAttempts times; returns the attempts made. With stopWhenHopeless it stops as soon
-    // as no re-roll can succeed (a run made of fixed pieces only, or no random piece to re-roll).
+    // as no re-roll can succeed (a run made of fixed pieces only, no random piece to re-roll, or
+    // fewer than two kinds to roll).
     int RerollPieces(int maxAttempts, bool stopWhenHopeless);
     static constexpr int kMaxRerolls = 10000;
     // The number of re-roll attempts the last set-up made.

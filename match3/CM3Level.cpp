@@ -419,7 +419,10 @@ bool CM3::HasFixedRun() const {
 int CM3::RerollPieces(int maxAttempts, bool stopWhenHopeless) {
     bool anyRandom = false;
     for (const CM3Cell* cell : Cells) anyRandom = anyRandom || IsRandomPiece(cell, LevelInfo.KindCount);
+    // With fewer than two kinds every attempt lays the same colours again.
+    const bool oneLayout = !anyRandom || LevelInfo.KindCount < 2;
     int attempts = 0;
+    bool movesCounted = false;
     while (attempts < maxAttempts) {
         ++attempts;
         for (int r = M3_ROWS - 1; r >= 0; --r) {
@@ -432,17 +435,22 @@ int CM3::RerollPieces(int maxAttempts, bool stopWhenHopeless) {
         M3Snapshot snapshot;
         SnapshotItems(&snapshot);
         const int runs = FindMatches(snapshot, nullptr);
-        int moves = CountPossibleMoves();
-        if (moves == 0) {
-            for (int c = 0; c < M3_COLS; ++c)
-                for (int r = 0; r < M3_ROWS; ++r) {
-                    const CM3Cell* cell = Cells[M3CellIndex(c, r)];
-                    if (cell && CM3Item::GetType(cell->Item) == M3_ITEM_BONUS && IsCellSwappable(c, r)) moves += 5;
-                }
+        // A board with a run fails the attempt whatever its moves; they are counted only without one.
+        movesCounted = runs == 0;
+        if (runs == 0) {
+            int moves = CountPossibleMoves();
+            if (moves == 0) {
+                for (int c = 0; c < M3_COLS; ++c)
+                    for (int r = 0; r < M3_ROWS; ++r) {
+                        const CM3Cell* cell = Cells[M3CellIndex(c, r)];
+                        if (cell && CM3Item::GetType(cell->Item) == M3_ITEM_BONUS && IsCellSwappable(c, r)) moves += 5;
+                    }
+            }
+            if (moves > 0) break;
         }
-        if (runs == 0 && moves > 0) break;
         // Nothing a further re-roll changes can mend this board.
-        if (stopWhenHopeless && (!anyRandom || (runs > 0 && HasFixedRun()))) break;
+        if (stopWhenHopeless && (oneLayout || (runs > 0 && HasFixedRun()))) break;
     }
+    if (!movesCounted) CountPossibleMoves();  // the move regions of the board as it stays
     return attempts;
 }

@@ -267,17 +267,38 @@ TEST(BoardReroll, AFixedRunStopsTheRerollAtOnce) {
 }
 
 TEST(BoardReroll, ABoardWithNothingToRerollIsLookedAtOnce) {
-    struct Case { const char* what; const char* cells; };
+    struct Case { const char* what; const char* kinds; const char* cells; };
     const Case cases[] = {
-        {"fixed pieces without a move", "<Cell num=\"0\" Item=\"1\" /><Cell num=\"1\" Item=\"2\" /><Cell num=\"2\" Item=\"3\" />"},
-        {"stones only", "<Cell num=\"0\" Stone=\"1\" /><Cell num=\"1\" Stone=\"2\" />"},
-        {"empty cells", "<Cell num=\"0\" /><Cell num=\"1\" />"},
+        {"fixed pieces without a move", kKinds, "<Cell num=\"0\" Item=\"1\" /><Cell num=\"1\" Item=\"2\" /><Cell num=\"2\" Item=\"3\" />"},
+        {"stones only", kKinds, "<Cell num=\"0\" Stone=\"1\" /><Cell num=\"1\" Stone=\"2\" />"},
+        {"empty cells", kKinds, "<Cell num=\"0\" /><Cell num=\"1\" />"},
+        // One kind: every layout is the same run.
+        {"one kind", "<Item fname=\"gem_a\" />",
+         "<Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" AnyItem=\"1\" /><Cell num=\"2\" AnyItem=\"1\" /><Cell num=\"3\" AnyItem=\"1\" />"},
+        {"no kinds", "", "<Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" AnyItem=\"1\" /><Cell num=\"2\" AnyItem=\"1\" />"},
     };
     for (const Case& k : cases) {
         BoardHarness h;
-        CM3* b = StartLevel(h, std::string("<Level>") + kKinds + "<Line num=\"0\">" + k.cells + "</Line></Level>");
+        CM3* b = StartLevel(h, std::string("<Level>") + k.kinds + "<Line num=\"0\">" + k.cells + "</Line></Level>");
         EXPECT_EQ(b->LastRerollAttempts, 1) << k.what;
+        EXPECT_TRUE(b->Ready) << k.what;
     }
+}
+
+// A full board of one kind: a run on every layout. The set-up looks once; the literal loop on
+// the same board makes every attempt.
+TEST(BoardReroll, AFullBoardOfOneKind) {
+    std::string lines;
+    for (int r = 0; r < M3_ROWS; ++r) {
+        lines += "<Line num=\"" + std::to_string(r) + "\">";
+        for (int c = 0; c < M3_COLS; ++c) lines += "<Cell num=\"" + std::to_string(c) + "\" AnyItem=\"1\" />";
+        lines += "</Line>";
+    }
+    BoardHarness h;
+    CM3* b = StartLevel(h, "<Level><Item fname=\"gem_a\" />" + lines + "</Level>");
+    EXPECT_EQ(b->LastRerollAttempts, 1);
+    EXPECT_EQ(b->RerollPieces(CM3::kMaxRerolls, false), CM3::kMaxRerolls);
+    EXPECT_EQ(h.Colour(18, 15), 0);
 }
 
 // With no move on any layout the attempts run out; the bound holds and the board is still played.
