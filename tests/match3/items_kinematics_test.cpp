@@ -48,6 +48,12 @@ void StartSwap(CM3Item* a, CM3Item* b, bool valid) {
     }
 }
 
+// An accepted swap of the two, run until `first` (updated first in every frame) commits it.
+void CommitSwap(CM3Item* first, CM3Item* second) {
+    StartSwap(first, second, true);
+    for (int i = 0; i < 4; ++i) first->Update(0.05);
+}
+
 }  // namespace
 
 TEST(ItemBase, DefaultsAndSerials) {
@@ -311,8 +317,7 @@ TEST(ItemSwap, SpecialPairs) {
         ItemsBoard b;
         CM3Item* a = b.Put(5, 5, make(r.a));
         CM3Item* c = b.Put(5, 4, make(r.b));
-        StartSwap(a, c, true);
-        for (int i = 0; i < 4; ++i) a->Update(0.05);
+        CommitSwap(a, c);
         ASSERT_EQ(b.ItemAt(5, 4), a) << r.what;
         for (auto [item, pending, partner] : {std::make_tuple(a, r.pendingA, r.partnerA),
                                               std::make_tuple(c, r.pendingB, r.partnerB)}) {
@@ -336,16 +341,16 @@ TEST(ItemSwap, KeyThatDoesNotMoveBlocksThePiece) {
         // No key rule on this bare board: the unlock never starts.
         CM3Item* key = b.Put(keyFirst ? 1 : 2, 1, new PlainItem(M3_ITEM_KEY));
         CM3StandartItem* piece = b.Put(keyFirst ? 2 : 1, 1, Piece(3));
-        StartSwap(key, piece, true);
-        CM3Item* first = keyFirst ? key : static_cast<CM3Item*>(piece);
-        for (int i = 0; i < 4; ++i) first->Update(0.05);
+        if (keyFirst)
+            CommitSwap(key, piece);
+        else
+            CommitSwap(piece, key);
         EXPECT_EQ(piece->KeyBlocked, 1) << keyFirst;
     }
     ItemsBoard b;
     CM3StandartItem* x = b.Put(1, 1, Piece(0));
     CM3StandartItem* y = b.Put(2, 1, Piece(1));
-    StartSwap(x, y, true);
-    for (int i = 0; i < 4; ++i) x->Update(0.05);
+    CommitSwap(x, y);
     EXPECT_EQ(x->KeyBlocked, 0);
     EXPECT_EQ(y->KeyBlocked, 0);
 }
