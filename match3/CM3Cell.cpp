@@ -30,7 +30,9 @@ void UpdateSystem(CParticleSystem*& ps, double dt) {
     if (ps->IsFinished()) DeleteSystem(ps);
 }
 
-CParticleSystem* StartAt(CPsParam* param, double x, double y) {
+}  // namespace
+
+CParticleSystem* CM3Cell::StartSystem(CPsParam* param, double x, double y) {
     if (!param) return nullptr;
     CParticleSystem* ps = new CParticleSystem();
     if (!ps->Init(param)) {
@@ -40,8 +42,6 @@ CParticleSystem* StartAt(CPsParam* param, double x, double y) {
     ps->FireAt((float)x, (float)y);
     return ps;
 }
-
-}  // namespace
 
 const char* CM3Cell::AttributeName(int attribute) {
     return attribute >= 0 && attribute < A_COUNT ? kAttributeNames[attribute] : "";
@@ -166,7 +166,7 @@ void CM3Cell::UpdateIceBreak(double dt) {
     (void)dt;
     if (!HasIce || !IceHit || DestroyDelay != 0.0 || IceSystem || !g_pM3) return;
     HasIce = false;
-    IceSystem = StartAt(g_pM3->Resources.FreezeBreak, X + g_pM3->CellW / 2, Y + g_pM3->CellH / 2);
+    IceSystem = StartSystem(g_pM3->Resources.FreezeBreak, X + g_pM3->CellW / 2, Y + g_pM3->CellH / 2);
     g_pM3->DebrisList.push_back(new CItemDebris(X, Y, &g_pM3->Resources.Pieces[M3_PIECES_ICE]));
     g_pM3->PlaySound(M3_SND_BREAK_ICE);
 }
@@ -181,7 +181,7 @@ void CM3Cell::UpdateIceForming(double dt) {
     const bool wasBelow = IceTimer <= 1.0;
     IceTimer += dt;
     if (wasBelow && IceTimer > 1.0 && !IceSystem) {
-        IceSystem = StartAt(g_pM3->Resources.FreezeSpawn, X + g_pM3->CellW / 2, Y + g_pM3->CellH / 2);
+        IceSystem = StartSystem(g_pM3->Resources.FreezeSpawn, X + g_pM3->CellW / 2, Y + g_pM3->CellH / 2);
         g_pM3->PlaySound(M3_SND_SPAWN_ICE);
         if (!IceSystem) {
             // Without its effect the ice forms at once, so the board does not wait for it forever.
@@ -227,7 +227,7 @@ void CM3Cell::UpdateDisableFire(double dt) {
     if (!Attr[A_DisableFire] || !g_pM3) return;
     const double cx = X + g_pM3->CellW / 2, cy = Y + g_pM3->CellH / 2;
     for (int i = 0; i < 2; ++i) {
-        if (!DisableFireSystems[i]) DisableFireSystems[i] = StartAt(g_pM3->Resources.DisableFirePs[i], cx, cy);
+        if (!DisableFireSystems[i]) DisableFireSystems[i] = StartSystem(g_pM3->Resources.DisableFirePs[i], cx, cy);
         else DisableFireSystems[i]->Update((float)dt);
     }
 }

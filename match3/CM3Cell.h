@@ -6,6 +6,7 @@
 
 class CM3Item;
 class CParticleSystem;
+class CPsParam;
 
 class CM3Cell {
 public:
@@ -119,6 +120,9 @@ public:
 
     // Glow intensity while a bonus is forming in the cell (0: none); set by the bonus rules.
     double BonusGlow = 0.0;
+
+    // A new particle system on the description fired at (x, y); null when there is none.
+    static CParticleSystem* StartSystem(CPsParam* param, double x, double y);
 
     // Deletes the incoming item or the item and clears that pointer.
     void DeleteItem(bool incoming);

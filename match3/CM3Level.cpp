@@ -278,17 +278,9 @@ int CM3::ItemAttributeOf(const CM3Cell& cell) {
 
 namespace {
 
-// A particle system with a pool of 1500 fired at (x, y); null when the description is missing.
+// A particle system on the named description fired at (x, y); null when it is missing.
 CParticleSystem* StartSystem(const char* file, double x, double y) {
-    CPsParam* param = g_pResourceManager ? g_pResourceManager->GetPsParam(file) : nullptr;
-    if (!param) return nullptr;
-    CParticleSystem* ps = new CParticleSystem();
-    if (!ps->Init(param)) {
-        delete ps;
-        return nullptr;
-    }
-    ps->FireAt((float)x, (float)y);
-    return ps;
+    return CM3Cell::StartSystem(g_pResourceManager ? g_pResourceManager->GetPsParam(file) : nullptr, x, y);
 }
 
 }  // namespace

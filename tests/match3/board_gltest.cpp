@@ -1,5 +1,5 @@
 // Levels 1 to 3 of the game's own data drawn by the real GL device (offscreen driver) once their
-// pieces have settled: the pictures are kept as test artifacts (testtmp/board_gltest/levelN.png),
+// pieces have settled: the pictures are kept as test artifacts (testtmp/board_gltest/board_gl/levelN.bmp),
 // and pixels are read back over cells, holes and the frame.
 #include "engine/CDataPack.h"
 #include "engine/PYX_Impl.h"
@@ -13,10 +13,10 @@
 #include "tests/support/FakePyx.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,35 +41,6 @@ struct Frame {
 };
 
 int Brightness(uint32_t c) { return (int)((c >> 16) & 0xFF) + (int)((c >> 8) & 0xFF) + (int)(c & 0xFF); }
-
-bool SavePng(const Frame& f, const std::string& path) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(out);
-        return false;
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, kW, kH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(kW * 3);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            const uint32_t c = f.At(x, y);
-            row[x * 3 + 0] = (png_byte)(c >> 16);
-            row[x * 3 + 1] = (png_byte)(c >> 8);
-            row[x * 3 + 2] = (png_byte)c;
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0;
-}
 
 class BoardGL : public ::testing::Test {
 protected:
@@ -136,14 +107,15 @@ TEST_F(BoardGL, LevelsOneToThreeSettledAndFramed) {
 
         // Halfway through the fly-in the pieces are on their way.
         for (int i = 0; i < 20; ++i) board.Update(1.0 / 60.0);
-        const Frame flying = Draw(board);
-        EXPECT_TRUE(SavePng(flying, s_out + "/level" + std::to_string(level) + "_flying.png"));
+        Draw(board);
+        s_engine->System_Snapshot((s_out + "/level" + std::to_string(level) + "_flying.bmp").c_str());
 
         for (int i = 0; i < 240; ++i) board.Update(1.0 / 60.0);
         ASSERT_FALSE(board.IntroRunning) << level;
         const Frame f = Draw(board);
-        const std::string path = s_out + "/level" + std::to_string(level) + ".png";
-        EXPECT_TRUE(SavePng(f, path)) << path;
+        const std::string path = s_out + "/level" + std::to_string(level) + ".bmp";
+        s_engine->System_Snapshot(path.c_str());
+        EXPECT_EQ(access(path.c_str(), F_OK), 0) << path;
 
         int cells = 0;
         for (const CM3Cell* cell : board.Cells) {

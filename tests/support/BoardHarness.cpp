@@ -23,22 +23,31 @@ void RecordBox(const char* text, const char* caption) {
 
 }  // namespace
 
+namespace {
+
+// The next scripted value clamped to [min, max], or false when none is queued.
+template <typename T>
+bool Scripted(std::deque<T>& queue, T min, T max, T* out) {
+    if (queue.empty()) return false;
+    T v = queue.front();
+    queue.pop_front();
+    if (min > max) std::swap(min, max);
+    *out = v < min ? min : (v > max ? max : v);
+    return true;
+}
+
+}  // namespace
+
 int ScriptedRandomPyx::Random_Int(int min, int max) {
     ++intDraws;
-    if (ints.empty()) return FakePyx::Random_Int(min, max);
-    int v = ints.front();
-    ints.pop_front();
-    if (min > max) std::swap(min, max);
-    return v < min ? min : (v > max ? max : v);
+    int v = 0;
+    return Scripted(ints, min, max, &v) ? v : FakePyx::Random_Int(min, max);
 }
 
 float ScriptedRandomPyx::Random_Float(float min, float max) {
     ++floatDraws;
-    if (floats.empty()) return FakePyx::Random_Float(min, max);
-    float v = floats.front();
-    floats.pop_front();
-    if (min > max) std::swap(min, max);
-    return v < min ? min : (v > max ? max : v);
+    float v = 0;
+    return Scripted(floats, min, max, &v) ? v : FakePyx::Random_Float(min, max);
 }
 
 BoardHarness::BoardHarness(unsigned seed) {
