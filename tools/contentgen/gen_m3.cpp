@@ -31,7 +31,8 @@ void HeartPath(cairo_t* cr) {
     cairo_curve_to(cr, 58, 37, 44, 47, 32, 56);
     cairo_close_path(cr);
 }
-void SquarePath(cairo_t* cr) { gen::RoundedRect(cr, 9, 9, 46, 46, 10); }
+// The square stands on a corner: upright it would share too much of its outline with the heart.
+void SquarePath(cairo_t* cr) { RoundedPolygon(cr, {{32, 3}, {61, 32}, {32, 61}, {3, 32}}, 7); }
 void StarShape(cairo_t* cr) { StarPath(cr, 32, 34, 28, 12.5, 5, -M_PI / 2); }
 void LeafPath(cairo_t* cr) {
     cairo_move_to(cr, 9, 55);
@@ -66,8 +67,8 @@ void CrescentPath(cairo_t* cr) {
 }
 void ArrowPath(cairo_t* cr) {
     RoundedPolygon(cr,
-                   {{5, 32}, {21, 14}, {21, 24}, {43, 24}, {43, 14}, {59, 32}, {43, 50}, {43, 40}, {21, 40}, {21, 50}},
-                   3);
+                   {{3, 32}, {22, 10}, {22, 22}, {42, 22}, {42, 10}, {61, 32}, {42, 54}, {42, 42}, {22, 42}, {22, 54}},
+                   3.5);
 }
 
 struct PieceKind {
@@ -80,6 +81,10 @@ struct PieceKind {
 // An inner line following the silhouette (a cut facet) and a glint: the gem finish.
 void Facet(cairo_t* cr, void (*path)(cairo_t*), double inset, double opacity) {
     cairo_save(cr);
+    cairo_new_path(cr);
+    path(cr);
+    cairo_clip(cr);   // a hollow outline (the crescent) must not show its facet in the hollow
+    cairo_save(cr);
     cairo_translate(cr, 32, 32);
     const double k = (32 - inset) / 32;
     cairo_scale(cr, k, k);
@@ -90,6 +95,7 @@ void Facet(cairo_t* cr, void (*path)(cairo_t*), double inset, double opacity) {
     gen::SetColor(cr, gen::Hex(0xFFFFFF, opacity));
     cairo_set_line_width(cr, 1.4);
     cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 void DrawPiece(cairo_t* cr, const PieceKind& k) {
@@ -260,16 +266,29 @@ void Rail(cairo_t* cr, double x0, double x1) {
 }
 
 void RailPiece(cairo_t* cr, bool cutStart, bool cutFinish) {
-    cairo_save(cr);
-    // Clip to the kept side of each cut: x + y >= 0 at the start, x - y <= 64 at the finish.
-    cairo_move_to(cr, cutStart ? 11 : -2, -11);
-    cairo_line_to(cr, cutFinish ? 53 : 66, -11);
-    cairo_line_to(cr, cutFinish ? 67 : 66, 3);
-    cairo_line_to(cr, cutStart ? -3 : -2, 3);
-    cairo_close_path(cr);
-    cairo_clip(cr);
+    // The whole rail first, then the cut ends taken away, so that every piece has the same pixels
+    // away from its ends. The cuts run at 45 degrees through the cell's corners: the start keeps
+    // x + y >= 0, the finish keeps x - y <= 64.
+    cairo_push_group(cr);
     Rail(cr, -2, 66);
-    cairo_restore(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    gen::SetColor(cr, gen::Hex(0x000000));
+    if (cutStart) {
+        cairo_move_to(cr, -4, -13);
+        cairo_line_to(cr, 13, -13);
+        cairo_line_to(cr, -4, 4);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    if (cutFinish) {
+        cairo_move_to(cr, 68, -13);
+        cairo_line_to(cr, 51, -13);
+        cairo_line_to(cr, 68, 4);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
     // A dark joint line along each cut.
     cairo_set_line_width(cr, 0.8);
     gen::SetColor(cr, pal::Ink);
@@ -320,7 +339,8 @@ void Frame(gen::GenContext& ctx, Bank& bank) {
 // ---- walls between cells -----------------------------------------------------------------------
 // One picture per kind, upright: the board draws it as the right wall of a cell with its top-left
 // at (40, -24) at half size, and turned a quarter for a bottom wall. In those cell units the wall
-// stands on the line x = 64 from y -4 to y 68, so walls in a row meet end to end. Each kind has
+// stands on the line x = 64 from y -4 to y 68, so walls in a row meet end to end (the stone pile
+// reaches further). Each kind has
 // a shadow picture of the same frame, which the board draws five pixels lower and to the right.
 
 const Place kWallPlace{40, -24, 0.5};
@@ -328,7 +348,7 @@ const Place kWallPlace{40, -24, 0.5};
 void WallOutline(cairo_t* cr, int kind) {
     if (kind == 1) gen::RoundedRect(cr, 58, -4, 12, 72, 4);
     else if (kind == 3) gen::RoundedRect(cr, 57.5, -4, 13, 72, 2);
-    else RoundedPolygon(cr, {{58, -3}, {70, -4}, {71, 20}, {70, 44}, {71, 68}, {57, 68}, {58, 44}, {57, 20}}, 3);
+    else RoundedPolygon(cr, {{58, -14}, {70, -15}, {71, 16}, {70, 48}, {71, 79}, {57, 79}, {58, 48}, {57, 16}}, 3);
 }
 
 // Plain wall: a rail of the frame's own make, upright.
@@ -353,11 +373,12 @@ void WallPlain(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
-// Stones: five cobbles stacked along the wall.
+// Stones: six cobbles piled along the wall, reaching a little past the cell's ends (the piles of
+// neighbouring walls overlap, as their broken pieces fly from there).
 void WallStones(cairo_t* cr) {
     gen::Rng rng(0x57015);
-    const double ys[] = {-4, 10, 25, 39, 53, 68};
-    for (int i = 0; i < 5; ++i) {
+    const double ys[] = {-15, 1, 17, 32, 47, 63, 79};
+    for (int i = 0; i < 6; ++i) {
         const double y0 = ys[i] + 0.5, y1 = ys[i + 1] - 0.5, cx = 64 + rng.Uniform(-0.8, 0.8);
         const double hw = 6.6 + rng.Uniform(-0.5, 0.5);
         std::vector<std::pair<double, double>> pts = {

@@ -106,10 +106,10 @@ void DrawDebrisPieces(gen::GenContext& ctx, Bank& bank) {
     CutDebris(ctx, {at("graph\\m3\\bottle\\bottle.png", -10, -2.5, 0.5), at("graph\\m3\\bottle\\front.png", -10, -2.5, 0.5)},
               Numbered("graph\\m3\\item_eff\\bottle\\%d.png", 6), {{15, 73}, {-6, 69}, {18, 38}, {3, 32}, {22, -2}, {7, 1}},
               7);
-    CutDebris(ctx, {at("graph\\m3\\Stone\\FIG_spec_WALL_01.png", 0, 0, 0.5)},
+    CutDebris(ctx, {at("graph\\m3\\Stone\\FIG_spec_WALL_01.png", -8, -8, 0.5)},
               Numbered("graph\\m3\\item_eff\\stone\\ground\\p%d.png", 5), {{-6, -3}, {8, -5}, {-8, 12}, {13, 23}, {20, -1}},
               17);
-    CutDebris(ctx, {at("graph\\m3\\Stone\\FIG_spec_WALL_bomb_01.png", 0, 0, 0.5)},
+    CutDebris(ctx, {at("graph\\m3\\Stone\\FIG_spec_WALL_bomb_01.png", -8, -8, 0.5)},
               Numbered("graph\\m3\\item_eff\\stone\\dropping\\piece%d.png", 5),
               {{5, 15}, {-10, 23}, {22, 27}, {25, -6}, {-9, -11}}, 19);
     CutDebris(ctx, {at("graph\\m3\\FIG_spec_TREE_BLOCK_01.png", -8, -8, 0.5)},
@@ -138,9 +138,9 @@ void DrawDebrisPieces(gen::GenContext& ctx, Bank& bank) {
                   coinLeaves[v], 47 + v);
         cairo_surface_destroy(cluster);
     }
-    CutDebris(ctx, {at("graph\\m3\\Bomb1-1.png", -6, -6, 0.5)}, Numbered("graph\\m3\\item_eff\\OrangeBomb%d.png", 9),
+    CutDebris(ctx, {at("graph\\m3\\Bomb1-1.png", -12, -12, 0.5)}, Numbered("graph\\m3\\item_eff\\OrangeBomb%d.png", 9),
               kBombOffsets, 53);
-    CutDebris(ctx, {at("graph\\m3\\Bomb2-1.png", -6, -6, 0.5)}, Numbered("graph\\m3\\item_eff\\BlueBomb%d.png", 9),
+    CutDebris(ctx, {at("graph\\m3\\Bomb2-1.png", -12, -12, 0.5)}, Numbered("graph\\m3\\item_eff\\BlueBomb%d.png", 9),
               kBombOffsets, 59);
 }
 

@@ -242,11 +242,12 @@ void Toggles(gen::GenContext& ctx, Bank& bank) {
         });
         std::snprintf(name, sizeof name, "graph\\m3\\ToggleButtonSpace%don.png", g);
         bank.Emit(ctx, name, 64, 64, kCell, [c](cairo_t* cr) {
-            gen::RoundedRect(cr, 2, 2, 60, 60, 8);
-            gen::FillPattern(cr, gen::LinearGradient(0, 2, 0, 62, Alpha(gen::Lighter(c, 0.3), 0.45), Alpha(c, 0.3)));
+            // Inset four pixels: the space breaks into pieces that start at (4, 4) at the earliest.
+            gen::RoundedRect(cr, 4, 4, 56, 56, 8);
+            gen::FillPattern(cr, gen::LinearGradient(0, 4, 0, 60, Alpha(gen::Lighter(c, 0.3), 0.45), Alpha(c, 0.3)));
             // A lattice of bars locks the cell.
             cairo_save(cr);
-            gen::RoundedRect(cr, 2, 2, 60, 60, 8);
+            gen::RoundedRect(cr, 4, 4, 56, 56, 8);
             cairo_clip(cr);
             for (int i = -4; i <= 4; ++i) {
                 cairo_move_to(cr, i * 16 - 8, 0);
@@ -256,9 +257,9 @@ void Toggles(gen::GenContext& ctx, Bank& bank) {
             }
             Stroke(cr, Alpha(gen::Lighter(c, 0.55), 0.65), 1.6);
             cairo_restore(cr);
-            gen::RoundedRect(cr, 2, 2, 60, 60, 8);
+            gen::RoundedRect(cr, 5, 5, 54, 54, 7);
             Stroke(cr, gen::Darker(c, 0.35), 2.2);
-            gen::RoundedRect(cr, 4, 4, 56, 56, 6);
+            gen::RoundedRect(cr, 7, 7, 50, 50, 5);
             Stroke(cr, Alpha(pal::Cream, 0.5), 0.8);
         });
         std::snprintf(name, sizeof name, "graph\\m3\\border\\iFace_mainTile_blocker_0%d.png", g);
@@ -395,25 +396,30 @@ void Hazards(gen::GenContext& ctx, Bank& bank) {
             gen::FillPattern(cr, gen::RadialGradient(x - 1, y - 1, 3.5, pal::Cream, pal::Blue));
         }
     });
+    // The ice block sits a little low in the cell, its top edge at y 8 (it breaks from there).
     bank.Emit(ctx, "graph\\m3\\fig_spec_ICE.png", 136, 136, Place{-2, -2, 0.5}, [](cairo_t* cr) {
-        gen::RoundedRect(cr, -1, -1, 66, 66, 9);
-        gen::FillPattern(cr, gen::LinearGradient(0, -1, 64, 65, Alpha(gen::Lighter(kIce, 0.5), 0.6), Alpha(kIce, 0.42)));
-        gen::RoundedRect(cr, -1, -1, 66, 66, 9);
+        Path block = [](cairo_t* c) {
+            RoundedPolygon(c, {{5, 10}, {20, 8}, {34, 11}, {48, 8}, {62, 10}, {63, 62}, {4, 62}}, 6);
+        };
+        SoftShadow(cr, block, 1, 2, 0.25);
+        block(cr);
+        gen::FillPattern(cr, gen::LinearGradient(0, 8, 64, 62, Alpha(gen::Lighter(kIce, 0.5), 0.62), Alpha(kIce, 0.45)));
+        block(cr);
         Stroke(cr, Alpha(gen::Lighter(kIce, 0.7), 0.95), 2.0);
-        gen::RoundedRect(cr, 2, 2, 60, 60, 7);
-        Stroke(cr, Alpha(gen::Darker(pal::Blue, 0.2), 0.5), 1.0);
+        gen::RoundedRect(cr, 8, 14, 51, 44, 5);
+        Stroke(cr, Alpha(gen::Darker(pal::Blue, 0.2), 0.45), 1.0);
         // Frost streaks and a crack.
-        cairo_move_to(cr, 8, 20);
-        cairo_line_to(cr, 22, 6);
-        cairo_move_to(cr, 8, 32);
-        cairo_line_to(cr, 32, 8);
+        cairo_move_to(cr, 10, 24);
+        cairo_line_to(cr, 22, 13);
+        cairo_move_to(cr, 10, 36);
+        cairo_line_to(cr, 32, 14);
         cairo_move_to(cr, 44, 58);
         cairo_line_to(cr, 58, 44);
         Stroke(cr, gen::Hex(0xFFFFFF, 0.65), 2.0);
-        cairo_move_to(cr, 40, 6);
-        cairo_line_to(cr, 36, 20);
-        cairo_line_to(cr, 44, 28);
-        cairo_line_to(cr, 40, 40);
+        cairo_move_to(cr, 40, 12);
+        cairo_line_to(cr, 36, 24);
+        cairo_line_to(cr, 44, 31);
+        cairo_line_to(cr, 40, 42);
         Stroke(cr, Alpha(gen::Darker(pal::Blue, 0.3), 0.45), 1.0);
     });
 }
@@ -484,7 +490,7 @@ void SmallBug(cairo_t* cr, double cx, double cy, double s) {
     }
     Stroke(cr, pal::Ink, 1.6);
     Path body = [](cairo_t* c) { EllipsePath(c, 0, 1, 7, 8.5); };
-    Body(cr, body, -8, 10, Flat(pal::Purple, 1.2));
+    Body(cr, body, -8, 10, Flat(gen::Mix(pal::Teal, pal::Green, 0.5), 1.2));
     cairo_move_to(cr, 0, -7);
     cairo_line_to(cr, 0, 9);
     Stroke(cr, pal::Ink, 0.9);
@@ -721,12 +727,14 @@ void Stones(gen::GenContext& ctx, Bank& bank) {
                                                         : "graph\\m3\\Stone\\FIG_spec_WALL_bomb_0%d.png",
                           v);
             const bool bomb = state == 2;
-            bank.Emit(ctx, name, 128, 128, kHalf, [v, bomb](cairo_t* cr) {
-                const auto pts = Lump(0x570E + v * 31 + bomb * 7, 32, 33, 28);
+            // A boulder somewhat larger than the cell (drawn at half size, centred): its broken
+            // pieces fly from beyond the cell's upper-left corner.
+            bank.Emit(ctx, name, 160, 160, Place{-8, -8, 0.5}, [v, bomb](cairo_t* cr) {
+                const auto pts = Lump(0x570E + v * 31 + bomb * 7, 31, 31, 36);
                 Path lump = [pts](cairo_t* c) { RoundedPolygon(c, pts, 7); };
                 Style s = BodyStyle(bomb ? gen::Mix(pal::Slate, pal::Ink, 0.25) : gen::Mix(pal::Grey, pal::Slate, 0.45));
                 s.rimWidth = 1.8;
-                Body(cr, lump, 5, 61, s);
+                Body(cr, lump, -5, 67, s);
                 gen::Rng rng(0xC4AC + v);
                 if (bomb) {
                     // Glowing cracks: this one bursts when it falls.
@@ -762,9 +770,9 @@ void Stones(gen::GenContext& ctx, Bank& bank) {
                 }
             });
         }
-    bank.Emit(ctx, "graph\\m3\\Stone\\Shadow.png", 72, 72, Place{-4, -4, 1.0}, [](cairo_t* cr) {
-        EllipsePath(cr, 33, 40, 30, 24);
-        gen::FillPattern(cr, gen::RadialGradient(33, 40, 30, gen::Hex(0x1E1B2E, 0.55), gen::Hex(0x1E1B2E, 0.0)));
+    bank.Emit(ctx, "graph\\m3\\Stone\\Shadow.png", 88, 88, Place{-12, -12, 1.0}, [](cairo_t* cr) {
+        EllipsePath(cr, 34, 40, 40, 33);
+        gen::FillPattern(cr, gen::RadialGradient(34, 40, 40, gen::Hex(0x1E1B2E, 0.55), gen::Hex(0x1E1B2E, 0.0)));
     });
 }
 
@@ -914,34 +922,47 @@ void Bonuses(gen::GenContext& ctx, Bank& bank) {
 
 // ---- bombs, buttons and the ice bomb -------------------------------------------------------------
 
+// The bomb fills its cell and its fuse reaches out to the upper left, where the first pieces of
+// its debris fly from.
 void BombBody(cairo_t* cr, const Rgba& c, double spark) {
-    Path ball = [](cairo_t* k) { cairo_arc(k, 31, 37, 23, 0, 2 * M_PI); };
+    Path ball = [](cairo_t* k) { cairo_arc(k, 33, 37, 26, 0, 2 * M_PI); };
     Style s = BodyStyle(c);
     s.rimWidth = 2.0;
     s.rim = gen::Darker(c, 0.65);
     s.highlight = 0.45;
     s.shadow = 0;   // the board draws the shadow picture beside it
-    Body(cr, ball, 14, 60, s);
+    Body(cr, ball, 11, 63, s);
     Path cap = [](cairo_t* k) {
         cairo_save(k);
-        cairo_translate(k, 46, 18);
-        cairo_rotate(k, M_PI / 4);
-        gen::RoundedRect(k, -6, -5, 12, 10, 2);
+        cairo_translate(k, 15, 17);
+        cairo_rotate(k, -M_PI / 4);
+        gen::RoundedRect(k, -7, -5, 14, 10, 2);
         cairo_restore(k);
     };
-    Body(cr, cap, 12, 24, Flat(kSteel, 1.2));
-    Fuse(cr, 49, 14, 60, 2, spark);
+    Body(cr, cap, 11, 23, Flat(kSteel, 1.2));
+    cairo_move_to(cr, 12, 14);
+    cairo_curve_to(cr, 8, 6, 0, 6, -6, -5);
+    gen::SetColor(cr, gen::Darker(pal::Parchment, 0.4));
+    cairo_set_line_width(cr, 2.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    if (spark > 0) {
+        Glow(cr, -6, -5, 6 * spark, pal::Yellow, 0.9);
+        StarPath(cr, -6, -5, 4.5 * spark, 1.6 * spark, 4, 0.3);
+        gen::SetColor(cr, pal::Cream);
+        cairo_fill(cr);
+    }
 }
 
 void Bombs(gen::GenContext& ctx, Bank& bank) {
     const Rgba colours[] = {pal::Orange, pal::Blue};
-    const Place bomb{-6, -6, 0.5};
+    const Place bomb{-12, -12, 0.5};
     for (int c = 1; c <= 2; ++c) {
         for (int f = 1; f <= 2; ++f) {
             char name[64];
             std::snprintf(name, sizeof name, "graph\\m3\\Bomb%d-%d.png", c, f);
             const Rgba col = colours[c - 1];
-            bank.Emit(ctx, name, 152, 152, bomb, [col, f](cairo_t* cr) { BombBody(cr, col, f == 1 ? 0.7 : 1.15); });
+            bank.Emit(ctx, name, 176, 176, bomb, [col, f](cairo_t* cr) { BombBody(cr, col, f == 1 ? 0.7 : 1.15); });
         }
         char name[64];
         std::snprintf(name, sizeof name, "graph\\m3\\BombButton%d.png", c);
@@ -978,9 +999,9 @@ void Bombs(gen::GenContext& ctx, Bank& bank) {
             Stroke(cr, pal::Cream, 1.4);
         });
     }
-    bank.Emit(ctx, "graph\\m3\\BombShadow.png", 152, 152, bomb, [](cairo_t* cr) {
-        EllipsePath(cr, 31, 40, 24, 21);
-        gen::FillPattern(cr, gen::RadialGradient(31, 40, 24, gen::Hex(0x1E1B2E, 0.6), gen::Hex(0x1E1B2E, 0.0)));
+    bank.Emit(ctx, "graph\\m3\\BombShadow.png", 176, 176, bomb, [](cairo_t* cr) {
+        EllipsePath(cr, 33, 40, 27, 24);
+        gen::FillPattern(cr, gen::RadialGradient(33, 40, 27, gen::Hex(0x1E1B2E, 0.6), gen::Hex(0x1E1B2E, 0.0)));
     });
     bank.Emit(ctx, "graph\\m3\\bomb_button_tile.png", 64, 64, kCell, [](cairo_t* cr) {
         gen::RoundedRect(cr, 2, 2, 60, 60, 9);
