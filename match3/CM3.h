@@ -82,6 +82,10 @@ public:
     // The number of re-roll attempts the last set-up made.
     int LastRerollAttempts = 0;
 
+    // The cell under a screen point: false (and the selection cleared) outside the grid rectangle,
+    // else whether a cell exists at (*col, *row). A board without a cell size takes no points.
+    bool ScreenToCell(int* col, int* row, double x, double y);
+
     // ---- matching (the swap and match rules) --------------------------------------------------
     void SnapshotItems(M3Snapshot* snapshot) const;
     int FindMatches(const M3Snapshot& snapshot, M3HitMask* mask) const;

@@ -8,6 +8,18 @@
 
 #include <utility>
 
+bool CM3::ScreenToCell(int* col, int* row, double x, double y) {
+    if (CellW <= 0 || CellH <= 0 || !(x >= OriginX) || !(y >= OriginY) || x >= OriginX + M3_COLS * CellW ||
+        y >= OriginY + M3_ROWS * CellH) {
+        HasSelection = false;
+        return false;
+    }
+    const int c = (int)((x - OriginX) / CellW), r = (int)((y - OriginY) / CellH);
+    if (col) *col = c;
+    if (row) *row = r;
+    return GetCell(c, r) != nullptr;
+}
+
 void CM3::SnapshotItems(M3Snapshot* snapshot) const {
     for (int i = 0; i < M3_CELLS; ++i) snapshot->Items[i] = Cells[i] ? Cells[i]->Item : nullptr;
 }

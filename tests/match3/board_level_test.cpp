@@ -292,3 +292,34 @@ TEST(BoardLevelTable, TheIndexCountsLevelEntriesOnly) {
     EXPECT_EQ(CM3::LevelFileNumber(doc, 5), 0);
     EXPECT_EQ(CM3::LevelFileNumber(doc, 0), 0);
 }
+
+// Points on the screen to cells: the grid rectangle only, holes answer false, and a board
+// without a cell size takes no point at all.
+TEST(BoardGeometry, ScreenToCell) {
+    BoardHarness h;
+    h.UseBoardDef();
+    h.UseLevelTable();
+    CM3* b = h.Start(Level("<Line num=\"0\"><Cell num=\"0\" /><Cell num=\"2\" /></Line>"));
+    // Columns 0..2 of row 0 span 192 px centred on 512: the grid's origin is at (416, 377).
+    ASSERT_DOUBLE_EQ(b->OriginX, 416);
+    ASSERT_DOUBLE_EQ(b->OriginY, 377);
+    struct Case { double x, y; bool result; int col, row; };
+    const Case cases[] = {
+        {416, 377, true, 0, 0}, {479.9, 440.9, true, 0, 0}, {480, 377, false, 1, 0}, {544, 400, true, 2, 0},
+        {416 + 19 * 64 - 0.5, 377 + 16 * 64 - 0.5, false, 18, 15},
+        {415.9, 400, false, -9, -9}, {500, 376.9, false, -9, -9}, {416 + 19 * 64, 400, false, -9, -9},
+        {500, 377 + 16 * 64, false, -9, -9},
+    };
+    for (const Case& k : cases) {
+        int col = -9, row = -9;
+        b->HasSelection = true;
+        EXPECT_EQ(b->ScreenToCell(&col, &row, k.x, k.y), k.result) << k.x << "," << k.y;
+        EXPECT_EQ(col, k.col) << k.x << "," << k.y;
+        EXPECT_EQ(row, k.row) << k.x << "," << k.y;
+        EXPECT_EQ(b->HasSelection, k.col != -9) << k.x << "," << k.y;  // cleared only outside the grid
+    }
+    b->CellW = 0;
+    int col = -9, row = -9;
+    EXPECT_FALSE(b->ScreenToCell(&col, &row, 420, 380));
+    EXPECT_EQ(col, -9);
+}
