@@ -257,6 +257,30 @@ TEST(StandartDraw, HalfSizeRule) {
     }
 }
 
+// The draw matrix turns the picture about its centre, after the half-size rule.
+TEST(StandartDraw, TurnsAboutItsCentre) {
+    struct { double w, h, shownW, shownH; } rows[] = {{96, 64, 64, 96}, {128, 64, 32, 64}};
+    for (auto& r : rows) {
+        ItemsBoard b;
+        b.Kinds({1.0});
+        b.board.Resources.KindPictures[0] = b.Picture(r.w, r.h);
+        CM3StandartItem* piece = b.Put(2, 5, Piece(0));
+        piece->ExitFlight = 1;  // flying out: angle (spin x progress) squared
+        piece->ExitProgress = 0.5;
+        piece->ExitSpin = 2.0 * std::sqrt(M_PI / 2.0);
+        b.pyx.quads.clear();
+        piece->Render(12);
+        ASSERT_EQ(b.pyx.quads.size(), 1u);
+        EXPECT_NEAR(piece->DrawAngle, M_PI / 2.0, 1e-9);
+        const QuadBox q = Bounds(b.pyx.quads[0]);
+        EXPECT_NEAR(q.Width(), r.shownW, 1e-3) << r.w;
+        EXPECT_NEAR(q.Height(), r.shownH, 1e-3) << r.w;
+        EXPECT_NEAR((q.left + q.right) / 2, b.CellX(2) + 32, 1e-3) << r.w;
+        EXPECT_NEAR((q.top + q.bottom) / 2, b.CellY(5) + 32, 1e-3) << r.w;
+        EXPECT_NEAR(QuadAlpha(b.pyx.quads[0]), 0.5, 0.01) << "half way out";
+    }
+}
+
 TEST(StandartDraw, OnlyOnItsLayers) {
     ItemsBoard b;
     b.Kinds({1.0});
