@@ -84,6 +84,7 @@ void CM3::ClearBoard() {
     DebrisList.clear();
 
     LevelInfo.Clear();
+    for (CSprite*& picture : Resources.KindPictures) picture = nullptr;  // the next level loads its own
     // Input and matching.
     SelectedCol = SelectedRow = 0;
     PressX = PressY = 0.0;

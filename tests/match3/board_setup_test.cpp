@@ -250,7 +250,7 @@ TEST(BoardReroll, ARolledRunIsRolledAgain) {
 }
 
 // A ready-made run of fixed pieces cannot be rolled away: the set-up stops at once and keeps it,
-// where the literal loop would make all 10000 attempts to the same end.
+// where a loop without the early stop makes all 10000 attempts to the same end.
 TEST(BoardReroll, AFixedRunStopsTheRerollAtOnce) {
     BoardHarness h;
     CM3* b = StartLevel(h, BoardHarness::Fixture("fixed_run.xml"));
@@ -261,7 +261,7 @@ TEST(BoardReroll, AFixedRunStopsTheRerollAtOnce) {
     EXPECT_GT(b->FindMatches(snap, nullptr), 0);
     EXPECT_TRUE(b->Ready);
 
-    // The literal loop on the same board: every attempt, and the fixed run still there.
+    // Without the early stop the loop makes every attempt, and the fixed run is still there.
     EXPECT_EQ(b->RerollPieces(CM3::kMaxRerolls, false), CM3::kMaxRerolls);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(h.Colour(c, 0), 0);
 }
@@ -285,8 +285,8 @@ TEST(BoardReroll, ABoardWithNothingToRerollIsLookedAtOnce) {
     }
 }
 
-// A full board of one kind: a run on every layout. The set-up looks once; the literal loop on
-// the same board makes every attempt.
+// A full board of one kind: a run on every layout. The set-up looks once; without the early stop
+// the loop makes every attempt.
 TEST(BoardReroll, AFullBoardOfOneKind) {
     std::string lines;
     for (int r = 0; r < M3_ROWS; ++r) {
