@@ -45,7 +45,7 @@ struct M3DebrisPiece {
 // Up to ten pieces; Count of them are usable (the table ends at the first missing picture).
 struct M3PieceTable {
     typedef M3DebrisPiece Piece;
-    static const int kMaxPieces = 10;
+    static constexpr int kMaxPieces = 10;
     M3DebrisPiece Pieces[kMaxPieces];
     int Count = 0;
 };
