@@ -58,7 +58,8 @@ Env& E() {
     return env;
 }
 
-// The re-roll as the level format's set-up states it, without any early stop.
+// The plain re-roll: every attempt re-colours the random pieces, looks for runs and counts the
+// moves, with no early stop.
 int LiteralReroll(CM3& board) {
     int attempt = 0;
     for (; attempt < CM3::kMaxRerolls; ++attempt) {

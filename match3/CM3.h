@@ -268,7 +268,7 @@ public:
     int FireState = 0;
     int FireReach = 0;
 
-    // Why the level could not be played (empty when it could); the menu hears MSG_M3_FINISHED.
+    // Why the level cannot be played (null when it can); the next frame sends MSG_M3_FINISHED.
     const char* FailReason = nullptr;
     bool FinishSent = false;
 
