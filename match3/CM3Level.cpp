@@ -55,8 +55,6 @@ void CM3::InitLevel(int index) {
     CompletedElementNo = 0;
     GameFinishedFlag = false;
     if (g_pPyx) g_pPyx->System_Log("InitLevel %d", index);
-    if (g_pProfiles && (g_pProfiles->IsMovesLimitMode() || g_pProfiles->IsTimedMode()))
-        g_pProfiles->WasChallengeMode(true);
     LevelIndex = index;
     Ready = false;
     FailReason = nullptr;
@@ -80,6 +78,9 @@ void CM3::InitLevel(int index) {
         ReportUnplayable("the level table names no level file for this entry");
     else if (!anyCell)
         ReportUnplayable("the level file is missing, malformed or has no cells");
+    // A level played in a limit mode marks the profile; one that cannot be played leaves it as it was.
+    if (!FailReason && g_pProfiles && (g_pProfiles->IsMovesLimitMode() || g_pProfiles->IsTimedMode()))
+        g_pProfiles->WasChallengeMode(true);
 
     HasSelection = false;
     for (CM3Item* item : DyingItems) DeleteItem(item);

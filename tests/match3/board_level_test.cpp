@@ -1,6 +1,7 @@
 // Level files, board_def.xml, centring and the unplayable-level report, on the board harness.
 #include "tests/support/BoardHarness.h"
 
+#include "app/CProfiles.h"
 #include "match3/items/CM3StandartItem.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,30 @@ TEST(BoardUnplayable, ReportsToTheMenuNotWonOnce) {
         EXPECT_EQ(h.owner.codes[0], MSG_M3_FINISHED);
         EXPECT_FALSE(b->CoinTransferStarted()) << k.what;
         EXPECT_EQ(b->CompletedElement(), 0) << k.what;
+    }
+}
+
+// A limit-mode player who opens a level that cannot be played keeps a profile without the mark of
+// a challenge; a level that is played marks it.
+TEST(BoardUnplayable, TheProfileIsMarkedOnlyForALevelPlayed) {
+    for (bool playable : {false, true}) {
+        BoardHarness h;
+        CProfiles profiles;
+        CProfiles* saved = g_pProfiles;
+        profiles.AddProfile("Ada", true);
+        profiles.SelectProfile(0);
+        ASSERT_TRUE(profiles.IsTimedMode());
+        g_pProfiles = &profiles;
+        h.UseBoardDef();
+        h.UseLevelTable();
+        if (playable) h.AddFile("level\\001.xml", Level("<Line num=\"0\"><Cell num=\"0\" /></Line>"));
+        CM3* b = h.Start();
+        EXPECT_EQ(b->FailReason == nullptr, playable);
+        EXPECT_TRUE(b->TimedMode);
+        EXPECT_EQ(profiles.WasChallengeMode(false), playable);
+        h.Step(2);
+        EXPECT_EQ(h.owner.codes.size(), playable ? 0u : 1u);
+        g_pProfiles = saved;
     }
 }
 
