@@ -1,6 +1,7 @@
 #include "game/GameCreators.h"
 
 #include "app/Activities.h"
+#include "match3/CM3.h"
 #include "minigames/city/CHouse.h"
 #include "minigames/solitaire/CSolitaire.h"
 
@@ -11,5 +12,6 @@ CCityView* MakeHouse() { return new CHouse(); }
 // Each activity adds its own line here.
 void InstallGameCreators() {
     SetGameCityCreator(&MakeHouse);
+    SetGameActivityCreator(ACTIVITY_M3, CreateM3Board);
     SetGameActivityCreator(ACTIVITY_SOLITAIRE, [](int) -> CActivity* { return new CSolitaire(); });
 }

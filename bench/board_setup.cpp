@@ -1,0 +1,112 @@
+// Setting up a match-3 level, ours beside the literal re-roll (every attempt re-colours the random
+// pieces, looks for runs and counts the moves, for at most 10000 attempts), on two boards:
+//   Pathological: a 10x8 board whose first row starts with a ready-made run of three fixed pieces
+//     -- no re-roll can take it away, so the literal loop makes all 10000 attempts where ours
+//     stops after the first;
+//   Ordinary: the same board without the fixed run, where both end on the first good layout.
+// The fake engine (no GPU, no files on disk) serves both; the level comes from memory.
+#include "framework/Globals.h"
+#include "framework/resources/CResourceManager.h"
+#include "match3/CM3.h"
+#include "match3/items/CM3BonusItem.h"
+#include "match3/items/CM3Item.h"
+#include "match3/items/CM3StandartItem.h"
+#include "engine/platform/Platform.h"
+#include "tests/support/FakePyx.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+void Quiet(const char*, const char*) {}
+
+class NullOwner : public CMessage {
+public:
+    void OnMessage(int, void*) override {}
+};
+
+std::string Board(bool fixedRun) {
+    std::string text = "<Level><Item fname=\"a\" /><Item fname=\"b\" /><Item fname=\"c\" /><Item fname=\"d\" />";
+    for (int r = 0; r < 8; ++r) {
+        text += "<Line num=\"" + std::to_string(r) + "\">";
+        for (int c = 0; c < 10; ++c) {
+            const bool fixed = fixedRun && r == 0 && c < 3;
+            text += "<Cell num=\"" + std::to_string(c) + (fixed ? "\" Item=\"1\" />" : "\" AnyItem=\"1\" />");
+        }
+        text += "</Line>";
+    }
+    return text + "</Level>";
+}
+
+struct Env {
+    FakePyx pyx;
+    NullOwner owner;
+    Env() {
+        g_pPyx = &pyx;
+        plat::SetMessageBoxHook(Quiet);
+        g_pResourceManager = new CResourceManager();
+        pyx.files["graph\\m3\\border\\board_def.xml"] = "<Layout CellW=\"64\" CellH=\"64\" />";
+        for (const char* k : {"a", "b", "c", "d"}) pyx.textureSizes[std::string("graph\\m3\\") + k + ".png"] = {64, 64};
+        pyx.files["level\\levels.xml"] = "<Levels><Level number=\"1\" /></Levels>";
+    }
+};
+
+Env& E() {
+    static Env env;
+    return env;
+}
+
+// The plain re-roll: every attempt re-colours the random pieces, looks for runs and counts the
+// moves, with no early stop.
+int LiteralReroll(CM3& board) {
+    int attempt = 0;
+    for (; attempt < CM3::kMaxRerolls; ++attempt) {
+        for (int r = M3_ROWS - 1; r >= 0; --r)
+            for (int c = 0; c < M3_COLS; ++c) {
+                CM3Cell* cell = board.GetCell(c, r);
+                if (!cell || CM3Item::GetType(cell->Item) != M3_ITEM_STANDART) continue;
+                if (static_cast<CM3StandartItem*>(cell->Item)->GetColour() >= 0 && !cell->Attr[CM3Cell::A_AnyItem]) continue;
+                cell->Item = CM3StandartItem::Create(board.RandomColourForColumn(c), cell->Item, false);
+            }
+        M3Snapshot snap;
+        board.SnapshotItems(&snap);
+        const int runs = board.FindMatches(snap, nullptr);
+        int moves = board.CountPossibleMoves();
+        if (moves == 0)
+            for (int c = 0; c < M3_COLS; ++c)
+                for (int r = 0; r < M3_ROWS; ++r)
+                    if (board.IsCellSwappable(c, r) && CM3Cell::GetItemType(board.GetCell(c, r)) == M3_ITEM_BONUS) moves += 5;
+        if (runs == 0 && moves > 0) break;
+    }
+    return attempt + 1;
+}
+
+void SetUp(benchmark::State& state, bool fixedRun, bool literal) {
+    Env& env = E();
+    env.pyx.files["level\\001.xml"] = Board(fixedRun);
+    int attempts = 0;
+    for (auto _ : state) {
+        env.pyx.Random_Seed(7);
+        CM3 board;
+        board.Init(&env.owner);
+        board.InitLevel(1);
+        attempts = board.LastRerollAttempts;
+        if (literal) attempts = LiteralReroll(board);
+        benchmark::DoNotOptimize(board.Cells[0]);
+    }
+    state.counters["attempts"] = attempts;
+}
+
+void Pathological_Ours(benchmark::State& s) { SetUp(s, true, false); }
+void Pathological_Literal(benchmark::State& s) { SetUp(s, true, true); }
+void Ordinary_Ours(benchmark::State& s) { SetUp(s, false, false); }
+void Ordinary_Literal(benchmark::State& s) { SetUp(s, false, true); }
+
+}  // namespace
+
+BENCHMARK(Pathological_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pathological_Literal)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Ordinary_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ordinary_Literal)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,287 @@
+// The match-3 board: the grid of cells, the level it plays, its pictures and sounds, the frame
+// loop and the drawing. Made by the game's board creator for every match-3 level the menu starts;
+// while it lives, g_pM3 (and g_pBoardCells) point to it.
+#pragma once
+
+#include "app/Activities.h"
+#include "framework/gui/CMessage.h"
+#include "framework/scene/BoardCells.h"
+#include "match3/CM3Cell.h"
+#include "match3/CM3Flight.h"
+#include "match3/CM3LevelInfo.h"
+#include "match3/CM3Resources.h"
+#include "match3/M3Defs.h"
+
+#include <vector>
+
+class CM3Item;
+class CItemDebris;
+class CM3HintCheckpoints;
+class CSprite;
+class CSoundEffect;
+class CPicturesSet;
+class CHelp;
+class CHint;
+class COptions;
+class TiXmlDocument;
+
+// The last colour drawn for a column and how many times in a row it was drawn.
+struct M3ColumnColour {
+    int Colour = 0;
+    int Count = 0;
+};
+
+class CM3 : public CMessage, public CActivity, public BoardCells {
+public:
+    CM3();
+    ~CM3() override;
+    CM3(const CM3&) = delete;
+    CM3& operator=(const CM3&) = delete;
+
+    // ---- lifetime and level files -------------------------------------------------------------
+    // Once after construction: banks of pictures and sounds, the geometry, the HUD.
+    void Init(CMessage* owner);
+    // Loads and sets up the index-th match-3 level (1-based over the Level entries of the table).
+    void InitLevel(int index);
+    void LoadLevel(int fileNumber);
+    void SetupLevel();
+    void LoadBoardDef();
+    void LoadGraphics();
+    void LoadSounds();
+    void ClearBoard();
+    // Reads a level file's text (the part of LoadLevel after ClearBoard); false when it does not
+    // parse. Also used by the fuzz target.
+    bool ReadLevelText(const char* text, const char* what);
+    // Reads board_def.xml's text (the part of LoadBoardDef before the border pictures).
+    bool ReadBoardDefText(const char* text, const char* what);
+    // The file number of the index-th Level entry of the level table's text (0: none).
+    static int LevelFileNumber(const TiXmlDocument& table, int index);
+    // Lays the board out in the middle of the screen over the cells that exist.
+    void CentreBoard();
+
+    // ---- geometry -----------------------------------------------------------------------------
+    void CellToScreen(int col, int row, double* x, double* y) const override;
+    int CellWidth() const override { return CellW; }
+    int CellHeight() const override { return CellH; }
+    // The cell at (col, row): null outside the grid or for a hole.
+    CM3Cell* GetCell(int col, int row) const { return M3InGrid(col, row) ? Cells[M3CellIndex(col, row)] : nullptr; }
+    static void DeleteItem(CM3Item* item);
+
+    // ---- colours and set-up helpers -----------------------------------------------------------
+    // A colour drawn by the kinds' chances, never three equal draws in a row for one column
+    // (written with the standard piece).
+    int RandomColourForColumn(int column);
+    // Which item attribute decides the item of a cell (-1: none), by the set-up's precedence.
+    static int ItemAttributeOf(const CM3Cell& cell);
+    // Re-colours the random pieces until the board has no ready-made run and at least one move,
+    // at most maxAttempts times; returns the attempts made. With stopWhenHopeless it stops as soon
+    // as no re-roll can succeed (a run made of fixed pieces only, no random piece to re-roll, or
+    // fewer than two kinds to roll).
+    int RerollPieces(int maxAttempts, bool stopWhenHopeless);
+    static constexpr int kMaxRerolls = 10000;
+    // The number of re-roll attempts the last set-up made.
+    int LastRerollAttempts = 0;
+
+    // The cell under a screen point: false (and the selection cleared) outside the grid rectangle,
+    // else whether a cell exists at (*col, *row). A board without a cell size takes no points.
+    bool ScreenToCell(int* col, int* row, double x, double y);
+
+    // ---- matching (the swap and match rules) --------------------------------------------------
+    void SnapshotItems(M3Snapshot* snapshot) const;
+    int FindMatches(const M3Snapshot& snapshot, M3HitMask* mask) const;
+    int CountPossibleMoves();
+    bool IsIdleStandardItem(const CM3Item* item) const;
+    bool IsCellSwappable(int col, int row) const;
+    bool CanSwap(int c1, int r1, int c2, int r2);
+    void ResolveMatches();
+    void CheckNoMoves(double dt);
+    void UpdateGravity(double dt);
+    bool IsBoardInteractive() const;
+
+    // The handler chains: each lists its steps in their fixed order; a step that belongs to an
+    // item kind the board does not have yet does nothing.
+    void RunMatchHandlers(const M3HitMask& mask, bool playerSwap);
+    void RunEveryFrameHandlers(const M3HitMask& mask);
+    void RunBonusBlastHandlers(const M3HitMask& mask);
+    void RunBombBlastHandlers(const M3HitMask& mask);
+    void RunStarStrikeHandlers(const M3HitMask& mask);
+    void RunBottleBurstHandlers(const M3HitMask& mask);
+
+    // Steps of the chains and of the frame that the item rules fill in.
+    void HitBoxes(const M3HitMask& mask);
+    void PressButtonsNearHits(const M3HitMask& mask);
+    void HitLeaves(const M3HitMask& mask);
+    void ClearItemFogNearHits(const M3HitMask& mask);
+    void UpdateBlackFog(const M3HitMask& mask, int turn);
+    void SpreadFire(const M3HitMask& mask, bool playerSwap);
+    void ActivateZhuks(const M3HitMask& mask);
+    void FireCannons(const M3HitMask& mask);
+    void HitToggleButtons(const M3HitMask& mask, bool fromBlast);
+    void BreakBoardWalls(const M3HitMask& mask);
+    void HitTrunks(const M3HitMask& mask);
+    void CreateBonusesFromMatches(const M3HitMask& mask);
+    void HitCoins(const M3HitMask& mask, bool fromBlast);
+    void SlideKeys(const M3HitMask& mask, bool fromBlast);
+    void HitBonuses(const M3HitMask& mask, bool fromBlast);
+    bool StartKeyUnlock(int c1, int r1, int c2, int r2);
+    void JoinCoinHalves(int c1, int r1, int c2, int r2);
+    void CreateItemFog(int col, int row);
+    void CreateBlackFog(int col, int row);
+    void SpawnZhuk(int col, int row, int kind);
+    void UpdateZhukTimer(double dt);
+    void UpdateFreeRocketTimer(double dt);
+    bool IsAnyTrunkOpening() const;
+    bool RemoveFireSources();
+    void UpdateFlyingZhuks(double dt);
+    void RenderFlyingZhuks();
+    void ClearFlyingZhuks();
+    void CheckLevelOver(double dt);
+    void UpdateHudTexts();
+    void UpdateBombGlow(double dt);
+    void UpdateCoinTransfer(double dt);
+
+    // ---- frame, input, drawing ----------------------------------------------------------------
+    void Start(CMessage* owner, int number) override;
+    void Update(double dt) override;
+    void Render() override;
+    void RenderBorder(double alpha);
+    void OnLButtonDown(double x, double y) override;
+    void OnLButtonUp(double x, double y) override;
+    void OnMouseMove(double x, double y) override;
+    void OnMessage(int code, void* sender) override;
+    int CompletedElement() const override { return CompletedElementNo; }
+    bool GameFinished() const override { return GameFinishedFlag; }
+    bool CoinTransferStarted() const override { return CoinTransferStartedFlag; }
+
+    // The three alphas of the board's drawing.
+    double DimAlpha(double base = 1.0) const;
+    double CellAlpha() const;
+    double FloorAlpha() const;
+
+    // Plays a board sound (null-safe); volume -1 is the sound's own.
+    void PlaySound(int sound, double volume = -1.0);
+    CSoundEffect* Sound(int sound) const { return sound >= 0 && sound < M3_SND_COUNT ? Sounds[sound] : nullptr; }
+
+    // The frame pieces of a cell from which of its eight neighbours exist (bits N_*): for each side
+    // (top, right, bottom, left) the BorderPictures index of its straight piece or -1 for none, and
+    // for each outer corner (top-left, top-right, bottom-left, bottom-right) whether it gets one.
+    enum {
+        N_TOP, N_RIGHT, N_BOTTOM, N_LEFT, N_TOP_LEFT, N_TOP_RIGHT, N_BOTTOM_RIGHT, N_BOTTOM_LEFT
+    };
+    static void BorderPieces(unsigned neighbours, int sides[4], bool corners[4]);
+    // Which of the eight neighbours of (col, row) exist (inside the grid and not a hole).
+    unsigned NeighbourMask(int col, int row) const;
+
+    // ---- the board model ----------------------------------------------------------------------
+    CM3Cell* Cells[M3_CELLS] = {};
+    std::vector<CM3Item*> DyingItems;       // owned
+    std::vector<CM3Flight*> Flights;        // owned
+    std::vector<CItemDebris*> DebrisList;   // owned
+    bool Ready = false;
+    double SpeedFactor = 1.0;
+    CM3LevelInfo LevelInfo;
+    double OriginX = 0.0, OriginY = 0.0;
+    int CellW = 0, CellH = 0;
+    CM3Resources Resources;
+    struct TileSet {
+        CSprite* tile = nullptr;
+        CSprite* glow = nullptr;
+        CSprite* selected = nullptr;
+        CSprite* mouse_highlight = nullptr;
+    };
+    TileSet TileSets[2];
+    enum {
+        BORDER_TILES_BACK, BORDER_STRAIGHT, BORDER_SHORT_L, BORDER_SHORT_LR, BORDER_SHORT_R, BORDER_CORNER,
+        BORDER_WALL, BORDER_WALL_SHADOW, BORDER_BOARDS, BORDER_BOARDS_SHADOW, BORDER_STONES,
+        BORDER_STONES_SHADOW, BORDER_COUNT
+    };
+    CSprite* BorderPictures[BORDER_COUNT] = {};
+    CSoundEffect* Sounds[M3_SND_COUNT] = {};
+    bool IntroRunning = false;
+    bool ItemsAppearing = false;
+    M3ColumnColour ColumnColourHistory[M3_COLS];
+    int LevelIndex = 0;
+    CMessage* Owner = nullptr;
+    CM3HintCheckpoints* HintCheckpoints = nullptr;
+
+    // Input and matching.
+    int SelectedCol = 0, SelectedRow = 0;
+    double PressX = 0.0, PressY = 0.0;
+    bool HasSelection = false;
+    bool Dragging = false;
+    struct SwapRecord {
+        bool Set = false;
+        int Col = 0, Row = 0;
+    };
+    SwapRecord LastSwap[2];
+    int MovesMade = 0;
+    int MatchCount = 0;
+    int PossibleMoves = 0;
+    bool ShuffleRunning = false;
+    double ShuffleTime = 0.0;
+    bool ShuffleRequested = false;
+    double ShuffleAnim = 0.0, ShuffleAnimSpeed = 0.0;
+    bool ThroughWallHintArmed = false;
+    int ThroughWallHintCount = 0;
+
+    // Level flow and HUD.
+    int BonusesUsed = 0;
+    double ElapsedTime = 0.0;
+    bool LevelOver = false;
+    bool LevelWon = false;
+    bool EndReached = false;
+    bool GoalsDone = false;
+    double IdleTime = 0.0;
+    bool TimedMode = false, MovesMode = false;
+    bool HasBoxes = false;
+    bool Skipped = false;
+    bool TimeWarned = false;
+    double IntroTime = 0.0;
+    bool IntroSoundPlayed = false;
+    bool Restarted = false;
+    double ExitTime = 0.0;
+    bool ExitRunning = false, RestartAfterExit = false;
+    int BombColours = 0;
+    int ActiveBombColour = 0;
+    double BombTimer = 0.0;
+    int BombState = 0;
+    double BombGlow = 0.0;
+    int LastBombColour = 0;
+    int HudState = 0;
+    double HudFade = 1.0;
+    CHelp* Help = nullptr;
+    CPicturesSet* Hud = nullptr;
+    CPicturesSet* MenuDialog = nullptr;
+    CPicturesSet* LevelCompleteDialog = nullptr;
+    CPicturesSet* SkipDialog = nullptr;
+    bool SkipChosen = false;
+    CPicturesSet* LevelFailedDialog = nullptr;
+    COptions* Options = nullptr;
+    CHint* Hint = nullptr;
+    int CompletedElementNo = 0;         // the city element this level completed (0: none)
+    bool GameFinishedFlag = false;      // the profile had finished the sequence when the level was won
+    bool CoinTransferStartedFlag = false;  // the player collected: the level was won
+    bool ReloadHud = false;
+    int HelpPage = 0;
+
+    // Fire.
+    int FireState = 0;
+    int FireReach = 0;
+
+    // Why the level cannot be played (null when it can); the next frame sends MSG_M3_FINISHED.
+    const char* FailReason = nullptr;
+    bool FinishSent = false;
+
+private:
+    void ShowHud();
+    void ReportUnplayable(const char* why);
+    bool HasFixedRun() const;
+    void UpdateLists(double dt);
+    void UpdateIntro(double dt);
+    void UpdateExit(double dt);
+};
+
+extern CM3* g_pM3;
+
+// The game's board creator (installed for ACTIVITY_M3).
+CActivity* CreateM3Board(int kind);
