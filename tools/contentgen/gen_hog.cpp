@@ -160,6 +160,8 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
         const int wallCovers[] = {0, 2, 2}, streetCovers[] = {0, 1, 3, 1};
         p.cover = p.cy < kStreetY ? wallCovers[rng.Int(3)] : streetCovers[rng.Int(4)];
         done.push_back(p);
+        // Nothing else within reach of a click on the intro's picture.
+        if (level == 1 && i == kIntroPicture) done.back().size *= 1.9;
     }
 
     char name[128];
