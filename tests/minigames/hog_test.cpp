@@ -228,6 +228,21 @@ TEST(HogList, TheFoundPictureFliesToItsEntryAndTurnsOnce) {
     EXPECT_NEAR(env.hog->screen->GetElementAlpha(CHog::ELEMENT_OPEN), 0.0, 1e-9);
 }
 
+TEST(HogList, WithoutTheListFontsTheSceneStillPlays) {
+    HogEnv env;
+    env.resources.ClearFonts();
+    env.AddPicture("hog\\2\\cup.png", MiniGameEnv::Solid(20, 20));
+    env.Layout(2, {{"cup", "Cup"}}, {{"cup.png", 100, 100, "cup"}});
+    env.Start(2);
+    EXPECT_EQ(env.hog->fontOn, nullptr);
+    env.hog->OnLButtonDown(110, 110);
+    ASSERT_NE(env.hog->states[0].flight, nullptr);
+    EXPECT_NEAR(env.hog->states[0].flight->path.points.back().x, 200, 1e-3);   // the entry's own x
+    env.Run(6);
+    EXPECT_EQ(env.State(0), CHog::STATE_COLLECTED);
+    EXPECT_TRUE(env.hog->IsComplete());
+}
+
 // Level 1 with hints on (no profile: hints count as on) opens the intro hint; while it is open
 // only picture 14 can be found, and finding it closes the hint.
 TEST(HogIntro, OnLevelOneOnlyPictureFourteenCanBeFoundUnderTheIntroHint) {
