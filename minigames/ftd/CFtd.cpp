@@ -3,13 +3,13 @@
 #include "app/CHint.h"
 #include "app/CProfiles.h"
 #include "framework/Globals.h"
-#include "framework/effects/CBeamSystem.h"
 #include "framework/effects/CPsParam.h"
 #include "framework/resources/CResourceManager.h"
 #include "framework/resources/XmlFile.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/scene/CSprite.h"
 #include "framework/sound/CSoundManager.h"
+#include "minigames/shared/MiniGameScreen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,16 +20,12 @@ namespace {
 const char* const kScreenFile = "dialogs\\ftd.xml";
 const char* const kDialogFile = "dialogs\\minigame_complete.xml";
 const char* const kLayoutsFile = "ftd\\layouts.xml";
-const char* const kSparkleFile = "hog\\open.psb";
-const char* const kHintBurstFile = "graph\\hog\\hint_finish.psb";
-const char* const kHintHeadFile = "particles\\to_sunduk_green.psi";
 const char* const kIntroHintFile = "Hints\\hog_find_the_difference.xml";
-const char* const kStuckHintFile = "Hints\\hog_hint_stuck.xml";
 const char* const kSoundFiles[CFtd::SOUND_COUNT] = {"hog_open.ogg", "hog_false.ogg", "hog_trail.ogg",
                                                     "hog_trail_finish.ogg", "LevelCompleteFanfares.ogg",
                                                     "can_use_hint.ogg"};
 
-const double kSlideDuration = 1.0, kSlideInAt = 0.5, kIntroAt = 1.5;
+const double kSlideInAt = 0.5, kIntroAt = 1.5;
 // A found difference waits this long, then the halves become equal over the same time.
 const double kRevealDelay = 1.0, kRevealFade = 1.0, kSettleDelay = 1.0;
 // The charging effect runs along the bar from x 800 to 974; its height swells to 25 pixels
@@ -53,35 +49,28 @@ CFtd::~CFtd() {
 }
 
 void CFtd::ReleasePictures() {
-    CResourceManager* cache = g_pResourceManager;
-    if (cache && background) cache->ReleaseSprite(background);
+    minigame::ReleasePicture(background);
     background = nullptr;
     for (int i = 0; i < MAX_DIFFERENCES; ++i) {
         Difference& d = differences[i];
-        if (cache && d.hidden) cache->ReleaseSprite(d.hidden);
-        if (cache && d.open && d.open != d.hidden) cache->ReleaseSprite(d.open);
+        minigame::ReleasePicture(d.hidden);
+        if (d.open != d.hidden) minigame::ReleasePicture(d.open);
         d = Difference();
     }
     differenceCount = 0;
 }
 
 void CFtd::Play(int sound) const {
-    if (sound >= 0 && sound < SOUND_COUNT && sounds[sound]) sounds[sound]->Play(0, -1.0);
+    if (sound >= 0 && sound < SOUND_COUNT) minigame::Play(sounds[sound]);
 }
 
 void CFtd::Start(CMessage* sceneOwner, int number) {
     g_pFtd = this;
-    screen = new CPicturesSet(this, Z_SCREEN);
-    screen->Load(kScreenFile);
-    screen->Show(-1);
-    screen->SetSlideState(false, kSlideDuration);
-    hint.TakeChargingEffect(screen);
+    screen = minigame::OpenScreen(this, kScreenFile, &hint);
     owner = sceneOwner;
-    if (g_pResourceManager) sparkleParam = g_pResourceManager->GetBpsParam(kSparkleFile);
+    if (g_pResourceManager) sparkleParam = g_pResourceManager->GetBpsParam(minigame::kSparkleFile);
     LoadLayout(std::min(std::max(number, 1), (int)MAX_LEVEL));
-    for (int s = 0; s < SOUND_COUNT; ++s)
-        sounds[s] = g_pSoundManager ? g_pSoundManager->GetSound(kSoundFiles[s]) : nullptr;
-    if (g_pSoundManager) g_pSoundManager->PlayMusic(MUSIC_GROUP_MINIGAME, 1500);
+    minigame::LoadSounds(sounds, kSoundFiles, SOUND_COUNT);
 }
 
 bool CFtd::LoadLayout(int number) {
@@ -94,16 +83,10 @@ bool CFtd::LoadLayout(int number) {
 
     TiXmlDocument doc;
     const bool read = LoadXmlFile(kLayoutsFile, doc);
-    for (const TiXmlElement* layout = read ? doc.FirstChildElement("layout") : nullptr; layout;
-         layout = layout->NextSiblingElement("layout")) {
-        int layoutLevel = 0;
-        if (layout->QueryIntAttribute("level", &layoutLevel) != TIXML_SUCCESS || layoutLevel != level) continue;
+    for (const TiXmlElement* layout = minigame::NextLayout(read ? doc.FirstChildElement("layout") : nullptr, level);
+         layout; layout = minigame::NextLayout(layout->NextSiblingElement("layout"), level)) {
         ReleasePictures();
-        char path[512];
-        if (const char* back = layout->Attribute("back")) {
-            std::snprintf(path, sizeof path, "ftd\\%d\\%s", level, back);
-            background = g_pResourceManager ? g_pResourceManager->GetSprite(path, false) : nullptr;
-        }
+        background = minigame::GetPicture("ftd", level, layout->Attribute("back"));
         if (screen) {
             screen->SetElementResource(ELEMENT_BACKGROUND_LEFT, background);
             screen->SetElementResource(ELEMENT_BACKGROUND_RIGHT, background);
@@ -126,17 +109,13 @@ bool CFtd::LoadLayout(int number) {
             }
             c->QueryIntAttribute("x", &d.x);
             c->QueryIntAttribute("y", &d.y);
-            std::snprintf(path, sizeof path, "ftd\\%d\\%s", level, hiddenName);
-            d.hidden = g_pResourceManager ? g_pResourceManager->GetSprite(path, false) : nullptr;
+            d.hidden = minigame::GetPicture("ftd", level, hiddenName);
             if (!d.hidden) {
                 std::fprintf(stderr, "%s: level %d: picture \"%s\" cannot be loaded and is left out\n", kLayoutsFile,
                              level, hiddenName);
                 continue;
             }
-            if (openName && g_pResourceManager) {
-                std::snprintf(path, sizeof path, "ftd\\%d\\%s", level, openName);
-                d.open = g_pResourceManager->GetSprite(path, false);
-            }
+            d.open = minigame::GetPicture("ftd", level, openName);
             double w = 0, h = 0;
             d.hidden->GetSize(&w, &h);
             d.w = (int)w;
@@ -148,12 +127,8 @@ bool CFtd::LoadLayout(int number) {
             screen->AddTexture(d.hidden, ELEMENT_RIGHT + i, d.xh + HALF_WIDTH, d.yh, Z_PICTURES);
             if (!d.coin) screen->SetElementAlpha(ELEMENT_RIGHT + i, 0.0);
             for (int side = 0; side < 2; ++side) {
-                const double cx = d.xh + w / 2 + side * HALF_WIDTH, cy = d.yh + h / 2;
-                CBeamSystem* sparkle = new CBeamSystem();
-                sparkle->Init(sparkleParam);
-                sparkle->x = (float)cx;
-                sparkle->y = (float)cy;
-                screen->AddPsb(sparkle, (side ? ELEMENT_SPARKLE_RIGHT : ELEMENT_SPARKLE_LEFT) + i, cx, cy, Z_SPARKLES);
+                minigame::AddSparkle(screen, sparkleParam, (side ? ELEMENT_SPARKLE_RIGHT : ELEMENT_SPARKLE_LEFT) + i,
+                                     d.xh + w / 2 + side * HALF_WIDTH, d.yh + h / 2, Z_SPARKLES);
             }
         }
     }
@@ -163,14 +138,7 @@ bool CFtd::LoadLayout(int number) {
         states[i].state = i < differenceCount ? STATE_TO_FIND : STATE_NONE;
     }
     hint.Reset();
-    if (screen) {
-        CBeamSystem* burst = new CBeamSystem();
-        burst->Init(g_pResourceManager ? g_pResourceManager->GetBpsParam(kHintBurstFile) : nullptr);
-        screen->AddPsb(burst, ELEMENT_HINT_BURST, 0, 0, Z_BURST);
-        screen->FireElement(CMiniGameHint::ELEMENT_READY_B);
-        screen->SetPostRenderCallback(&CFtd::PostRenderCallback);
-    }
-    hint.headParam = g_pResourceManager ? g_pResourceManager->GetPsParam(kHintHeadFile) : nullptr;
+    minigame::FinishLayout(screen, &hint, Z_BURST, &CFtd::PostRenderCallback);
     return read;
 }
 
@@ -203,7 +171,7 @@ void CFtd::OnLButtonDown(double x, double y) {
         }
         return;
     }
-    if (anyToFind && !(sounds[SOUND_TRAIL] && sounds[SOUND_TRAIL]->IsPlaying())) Play(SOUND_FALSE);
+    if (anyToFind && !minigame::IsPlaying(sounds[SOUND_TRAIL])) Play(SOUND_FALSE);
 }
 
 void CFtd::Update(double dt) {
@@ -224,7 +192,7 @@ void CFtd::Update(double dt) {
     if (leaving && !screen->sliding) screen->Hide(-1);
     if (hint.UpdateStuck(dt, hintPopup != nullptr, level == 1 && HintsOn())) {
         delete hintPopup;
-        hintPopup = new CHint(this, kStuckHintFile, HINT_KIND);
+        hintPopup = new CHint(this, minigame::kStuckHintFile, HINT_KIND);
     }
     if (slideInTimer >= 0.0) {
         const double before = slideInTimer;

@@ -23,7 +23,7 @@ class CSprite;
 class CFtd : public CActivity, public CMessage {
 public:
     enum { MAX_DIFFERENCES = 30, MAX_LEVEL = 11, HALF_WIDTH = 512 };
-    enum { Z_SCREEN = 125, Z_DIALOG = 130, Z_PICTURES = 50, Z_SPARKLES = 70, Z_BURST = 80 };
+    enum { Z_DIALOG = 130, Z_PICTURES = 50, Z_SPARKLES = 70, Z_BURST = 80 };
 
     enum {
         ELEMENT_SKIP = 3,

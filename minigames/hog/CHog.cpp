@@ -3,7 +3,6 @@
 #include "app/CHint.h"
 #include "app/CProfiles.h"
 #include "framework/Globals.h"
-#include "framework/effects/CBeamSystem.h"
 #include "framework/effects/CFlightPath.h"
 #include "framework/effects/CParticleSystem.h"
 #include "framework/effects/CPsParam.h"
@@ -13,6 +12,7 @@
 #include "framework/scene/CPicturesSet.h"
 #include "framework/scene/CSprite.h"
 #include "framework/sound/CSoundManager.h"
+#include "minigames/shared/MiniGameScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,17 +24,12 @@ CHog* g_pHog = nullptr;
 namespace {
 const char* const kScreenFile = "dialogs\\hog.xml";
 const char* const kLayoutsFile = "hog\\layouts.xml";
-const char* const kSparkleFile = "hog\\open.psb";
-const char* const kHintBurstFile = "graph\\hog\\hint_finish.psb";
-const char* const kHintHeadFile = "particles\\to_sunduk_green.psi";
 const char* const kIntroHintFile = "Hints\\hog_click_to_item.xml";
-const char* const kStuckHintFile = "Hints\\hog_hint_stuck.xml";
 const char* const kSoundFiles[CHog::SOUND_COUNT] = {
     "hog_open.ogg", "hog_false.ogg", "hog_trail.ogg", "hog_trail_finish.ogg",
     "LevelCompleteFanfares.ogg", "can_use_hint.ogg", "blocks_coin_taked.ogg", "mouse_click.ogg"};
 
 const double kPi = 3.14159265358979323846;
-const double kSlideDuration = 1.0;
 const double kSlideInAt = 0.5;
 // The list texts come up from below the panel during the second half of the slide.
 const double kListShiftY = 155.0, kListShiftStart = 0.5, kListShiftEnd = 1.0;
@@ -81,13 +76,12 @@ CHog::~CHog() {
 }
 
 void CHog::ReleasePictures() {
-    CResourceManager* cache = g_pResourceManager;
-    if (cache && background) cache->ReleaseSprite(background);
+    minigame::ReleasePicture(background);
     background = nullptr;
     for (int i = 0; i < MAX_PICTURES; ++i) {
         Picture& p = pictures[i];
-        if (cache && p.open && p.open != p.hidden) cache->ReleaseSprite(p.open);
-        if (cache && p.hidden) cache->ReleaseSprite(p.hidden);
+        if (p.open != p.hidden) minigame::ReleasePicture(p.open);
+        minigame::ReleasePicture(p.hidden);
         p = Picture();
         delete states[i].flight;
         states[i] = PictureState();
@@ -97,28 +91,21 @@ void CHog::ReleasePictures() {
 }
 
 void CHog::Play(int sound) const {
-    if (sound >= 0 && sound < SOUND_COUNT && sounds[sound]) sounds[sound]->Play(0, -1.0);
+    if (sound >= 0 && sound < SOUND_COUNT) minigame::Play(sounds[sound]);
 }
 
 void CHog::Start(CMessage* sceneOwner, int number) {
     g_pHog = this;
-    screen = new CPicturesSet(this, Z_SCREEN);
-    screen->Load(kScreenFile);
-    screen->Show(-1);
-    screen->SetSlideState(false, kSlideDuration);
-    hint.TakeChargingEffect(screen);
-
+    screen = minigame::OpenScreen(this, kScreenFile, &hint);
     owner = sceneOwner;
     if (g_pResourceManager) {
-        sparkleParam = g_pResourceManager->GetBpsParam(kSparkleFile);
+        sparkleParam = g_pResourceManager->GetBpsParam(minigame::kSparkleFile);
         fontOn = g_pResourceManager->FindFont("HogFiguresOn");
         fontOff = g_pResourceManager->FindFont("HogFiguresOff");
     }
     LoadLayout(ClampLevel(number, MAX_LEVEL));
 
-    for (int s = 0; s < SOUND_COUNT; ++s)
-        sounds[s] = g_pSoundManager ? g_pSoundManager->GetSound(kSoundFiles[s]) : nullptr;
-    if (g_pSoundManager) g_pSoundManager->PlayMusic(MUSIC_GROUP_MINIGAME, 1500);
+    minigame::LoadSounds(sounds, kSoundFiles, SOUND_COUNT);
 }
 
 bool CHog::LoadLayout(int number) {
@@ -130,10 +117,8 @@ bool CHog::LoadLayout(int number) {
 
     TiXmlDocument doc;
     const bool read = LoadXmlFile(kLayoutsFile, doc);
-    for (const TiXmlElement* layout = read ? doc.FirstChildElement("layout") : nullptr; layout;
-         layout = layout->NextSiblingElement("layout")) {
-        int layoutLevel = 0;
-        if (layout->QueryIntAttribute("level", &layoutLevel) != TIXML_SUCCESS || layoutLevel != level) continue;
+    for (const TiXmlElement* layout = minigame::NextLayout(read ? doc.FirstChildElement("layout") : nullptr, level);
+         layout; layout = minigame::NextLayout(layout->NextSiblingElement("layout"), level)) {
         ReleasePictures();
         for (int j = 0; j < MAX_LIST; ++j) {
             if (!screen) break;
@@ -183,16 +168,13 @@ bool CHog::LoadLayout(int number) {
                                  kLayoutsFile, level);
                     continue;
                 }
-                char path[512];
-                std::snprintf(path, sizeof path, "hog\\%d\\%s", dir, hiddenName);
-                p.hidden = g_pResourceManager ? g_pResourceManager->GetSprite(path, false) : nullptr;
-                std::snprintf(path, sizeof path, "hog\\%d\\%s", dir, openName);
-                p.open = g_pResourceManager ? g_pResourceManager->GetSprite(path, false) : nullptr;
+                p.hidden = minigame::GetPicture("hog", dir, hiddenName);
+                p.open = minigame::GetPicture("hog", dir, openName);
                 if (!p.hidden || !p.open) {
                     std::fprintf(stderr, "%s: level %d: picture \"%s\" cannot be loaded and is left out\n",
                                  kLayoutsFile, level, hiddenName);
-                    if (g_pResourceManager && p.hidden) g_pResourceManager->ReleaseSprite(p.hidden);
-                    if (g_pResourceManager && p.open && p.open != p.hidden) g_pResourceManager->ReleaseSprite(p.open);
+                    minigame::ReleasePicture(p.hidden);
+                    if (p.open != p.hidden) minigame::ReleasePicture(p.open);
                     continue;
                 }
                 if (const char* key = c->Attribute("hint")) {
@@ -204,11 +186,7 @@ bool CHog::LoadLayout(int number) {
                 if (!screen) continue;
                 double w = 0, h = 0;
                 SpriteSize(p.hidden, &w, &h);
-                CBeamSystem* sparkle = new CBeamSystem();
-                sparkle->Init(sparkleParam);
-                sparkle->x = (float)(p.xh + w / 2);
-                sparkle->y = (float)(p.yh + h / 2);
-                screen->AddPsb(sparkle, ELEMENT_SPARKLE + i, p.xh + w / 2, p.yh + h / 2, 0);
+                minigame::AddSparkle(screen, sparkleParam, ELEMENT_SPARKLE + i, p.xh + w / 2, p.yh + h / 2, 0);
                 screen->AddTexture(p.hidden, ELEMENT_HIDDEN + i, p.xh, p.yh, Z_HIDDEN);
             }
         }
@@ -221,14 +199,7 @@ bool CHog::LoadLayout(int number) {
     }
 
     hint.Reset();
-    if (screen) {
-        CBeamSystem* burst = new CBeamSystem();
-        burst->Init(g_pResourceManager ? g_pResourceManager->GetBpsParam(kHintBurstFile) : nullptr);
-        screen->AddPsb(burst, ELEMENT_HINT_BURST, 0, 0, 0);
-        screen->FireElement(CMiniGameHint::ELEMENT_READY_B);
-        screen->SetPostRenderCallback(&CHog::PostRenderCallback);
-    }
-    hint.headParam = g_pResourceManager ? g_pResourceManager->GetPsParam(kHintHeadFile) : nullptr;
+    minigame::FinishLayout(screen, &hint, 0, &CHog::PostRenderCallback);
     return read;
 }
 
@@ -309,7 +280,7 @@ void CHog::OnLButtonDown(double x, double y) {
         screen->FireElement(ELEMENT_SPARKLE + i);
         found = true;
     }
-    if (considered && !found && !(sounds[SOUND_TRAIL] && sounds[SOUND_TRAIL]->IsPlaying())) Play(SOUND_FALSE);
+    if (considered && !found && !minigame::IsPlaying(sounds[SOUND_TRAIL])) Play(SOUND_FALSE);
 }
 
 void CHog::ShowFoundPicture(int i) {
@@ -482,7 +453,7 @@ void CHog::UpdateHints(double dt) {
         hintPopup = nullptr;
         if (level == 1 && HintsOn()) OpenPopup(kIntroHintFile, HINT_INTRO_KIND);
     }
-    if (hint.UpdateStuck(dt, hintPopup != nullptr, level == 1 && HintsOn())) OpenPopup(kStuckHintFile, HINT_STUCK_KIND);
+    if (hint.UpdateStuck(dt, hintPopup != nullptr, level == 1 && HintsOn())) OpenPopup(minigame::kStuckHintFile, HINT_STUCK_KIND);
 }
 
 void CHog::UpdateList() {

@@ -24,7 +24,7 @@ class CSprite;
 class CHog : public CActivity, public CMessage {
 public:
     enum { MAX_PICTURES = 30, MAX_LIST = 20, MAX_LEVEL = 10 };
-    enum { Z_SCREEN = 125, Z_HIDDEN = 200 };
+    enum { Z_HIDDEN = 200 };
 
     // Element ids of "dialogs\hog.xml" and of what the layout adds.
     enum {

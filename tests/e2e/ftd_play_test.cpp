@@ -4,11 +4,9 @@
 // with the level advanced. Screenshots are kept in the test's folder.
 #include "minigames/ftd/CFtd.h"
 #include "tests/e2e/hog_ftd_script.h"
-#include "tests/support/FakePyx.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 namespace {
 
@@ -27,17 +25,8 @@ int NextToFind(const CFtd& ftd) {
 }
 
 void Hook(int frame) {
+    if (!Tick(frame)) return;
     Script& s = *g_script;
-    s.frame = frame;
-    if (frame > 60000) {
-        PostQuit(1);
-        return;
-    }
-    if (s.wait > 0) {
-        --s.wait;
-        return;
-    }
-    if (!ToPlay(frame)) return;
     CFtd* ftd = g_pFtd;
     switch (s.phase) {
         case 1:   // the intro hint is up over the scene
@@ -100,22 +89,10 @@ void Hook(int frame) {
 }
 
 TEST(FtdPlay, FromTheMenuThroughTheFirstSceneToTheNextEntry) {
-    ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
-    ASSERT_TRUE(LinkGameData());
-    const std::string home = TestTempDir("ftd_play");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    const std::string user = home + "/Brightmoor/";
-    ASSERT_EQ(system(("mkdir -p '" + user + "'").c_str()), 0);
-    WriteProfiles(user, kFtdEntry);
-
-    InstallCreators();
     Script script;
-    script.folder = home + "/";
-    g_script = &script;
-    SpineOptions options;
-    options.frameHook = Hook;
-    EXPECT_EQ(RunGame(options), 0);
-    g_script = nullptr;
+    std::string user;
+    RunScene("ftd_play", kFtdEntry, Hook, &script, &user);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     EXPECT_GE(script.phase, 7) << "stopped after: " << Joined(script.reached);
     EXPECT_TRUE(s_introSeen);

@@ -13,11 +13,15 @@
 #include "framework/Globals.h"
 #include "framework/scene/CPicturesSet.h"
 #include "game/GameCreators.h"
+#include "tests/support/FakePyx.h"
 #include "tests/support/GameDriver.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,9 +79,19 @@ inline void WriteProfiles(const std::string& userFolder, int level) {
       << "\" InitStatus=\"0\" />\n";
 }
 
-// The steps before the scene: the menu comes up, then Play. True once Play was clicked.
-inline bool ToPlay(int frame) {
+// The common start of every frame: gives up when the run is stuck, lets waits pass, and takes the
+// steps before the scene (the menu comes up, then Play). True when the scene's own steps may run.
+inline bool Tick(int frame) {
     Script& s = *g_script;
+    s.frame = frame;
+    if (frame > 60000) {   // the script is stuck: leave so the test can report where
+        PostQuit(1);
+        return false;
+    }
+    if (s.wait > 0) {
+        --s.wait;
+        return false;
+    }
     if (s.phase == 0) {
         if (g_pApp && g_pApp->GetState() == APP_STATE_GAME && g_pMainMenu && FullyShown(g_pMainMenu->logoMenu)) {
             Shot("menu");
@@ -110,6 +124,26 @@ inline void InstallCreators() {
     g_started.clear();
     for (int kind : {ACTIVITY_M3, ACTIVITY_SOLITAIRE})
         SetActivityCreator(kind, [](int k) -> CActivity* { return new RecordingActivity(k); });
+}
+
+// Runs the whole game for a known player at `entry` with `hook` driving it; the per-user folder
+// comes back in `user`. Fails the test when the game data is missing.
+inline void RunScene(const char* name, int entry, void (*hook)(int), Script* script, std::string* user) {
+    ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
+    ASSERT_TRUE(LinkGameData());
+    const std::string home = TestTempDir(name);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    *user = home + "/Brightmoor/";
+    ASSERT_EQ(system(("mkdir -p '" + *user + "'").c_str()), 0);
+    WriteProfiles(*user, entry);
+
+    InstallCreators();
+    script->folder = home + "/";
+    g_script = script;
+    SpineOptions options;
+    options.frameHook = hook;
+    EXPECT_EQ(RunGame(options), 0);
+    g_script = nullptr;
 }
 
 }  // namespace scene_run

@@ -6,12 +6,10 @@
 #include "minigames/hog/CHog.h"
 #include "framework/scene/CSprite.h"
 #include "tests/e2e/hog_ftd_script.h"
-#include "tests/support/FakePyx.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <unistd.h>
 
 namespace {
 
@@ -62,17 +60,8 @@ int s_startedBeforePlay = -1;
 bool s_introSeen = false, s_winSeen = false, s_fourteenFirst = false;
 
 void Hook(int frame) {
+    if (!Tick(frame)) return;
     Script& s = *g_script;
-    s.frame = frame;
-    if (frame > 60000) {
-        PostQuit(1);
-        return;
-    }
-    if (s.wait > 0) {
-        --s.wait;
-        return;
-    }
-    if (!ToPlay(frame)) return;
     CHog* hog = g_pHog;
     switch (s.phase) {
         case 1:   // the scene has slid in under the intro hint
@@ -150,22 +139,10 @@ void Hook(int frame) {
 }
 
 TEST(HogPlay, FromTheMenuThroughTheFirstSceneAndBack) {
-    ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
-    ASSERT_TRUE(LinkGameData());
-    const std::string home = TestTempDir("hog_play");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    const std::string user = home + "/Brightmoor/";
-    ASSERT_EQ(system(("mkdir -p '" + user + "'").c_str()), 0);
-    WriteProfiles(user, kHogEntry);
-
-    InstallCreators();
     Script script;
-    script.folder = home + "/";
-    g_script = &script;
-    SpineOptions options;
-    options.frameHook = Hook;
-    EXPECT_EQ(RunGame(options), 0);
-    g_script = nullptr;
+    std::string user;
+    RunScene("hog_play", kHogEntry, Hook, &script, &user);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     EXPECT_GE(script.phase, 8) << "stopped after: " << Joined(script.reached);
     EXPECT_TRUE(s_introSeen);

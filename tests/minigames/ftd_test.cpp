@@ -29,6 +29,14 @@ struct FtdEnv : MiniGameEnv {
         };
     }
     ~FtdEnv() { delete ftd; }
+    // From now on the owner notes Skipped() before deleting the scene, as the main menu does.
+    void NoteSkipped(bool* skipped) {
+        owner.onResult = [this, skipped] {
+            *skipped = ftd->Skipped();
+            delete ftd;
+            ftd = nullptr;
+        };
+    }
     // Pictures of 30 x 20 at the given places of the left half.
     void Layout(int level, const std::vector<Diff>& diffs) {
         pyx->textureSizes["ftd\\" + std::to_string(level) + "\\back.png"] = {512, 610};
@@ -73,7 +81,9 @@ TEST(FtdBoxes, EdgesMissAndTheInsideHitsOnBothHalves) {
         env.Start(2);
         env.ftd->OnLButtonDown(c.x, c.y);
         EXPECT_EQ(env.State(0) == CFtd::STATE_FOUND, c.hit) << c.x << ", " << c.y;
-        if (c.hit) EXPECT_EQ(env.ftd->states[0].side, c.x >= 512 ? CFtd::SIDE_RIGHT : CFtd::SIDE_LEFT);
+        if (c.hit) {
+            EXPECT_EQ(env.ftd->states[0].side, c.x >= 512 ? CFtd::SIDE_RIGHT : CFtd::SIDE_LEFT);
+        }
     }
 }
 
@@ -173,11 +183,7 @@ TEST(FtdEnd, TheCompletionDialogLeadsToTheEnd) {
     env.ftd->OnMessage(CFtd::ELEMENT_SKIP, env.ftd->screen);
     EXPECT_FALSE(env.ftd->Skipped());
     bool skipped = true;
-    env.owner.onResult = [&] {
-        skipped = env.ftd->Skipped();
-        delete env.ftd;
-        env.ftd = nullptr;
-    };
+    env.NoteSkipped(&skipped);
     env.Run(3.0);
     EXPECT_EQ(env.owner.codes, std::vector<int>{MSG_FTD_FINISHED});
     EXPECT_FALSE(skipped);
@@ -197,11 +203,7 @@ TEST(FtdEnd, SkipLeavesAndStopsTheHintAndTheClicks) {
     env.ftd->OnLButtonDown(115, 210);
     EXPECT_EQ(env.State(0), CFtd::STATE_TO_FIND);
     bool skipped = false;
-    env.owner.onResult = [&] {
-        skipped = env.ftd->Skipped();
-        delete env.ftd;
-        env.ftd = nullptr;
-    };
+    env.NoteSkipped(&skipped);
     env.Run(3.0);
     EXPECT_EQ(env.owner.codes, std::vector<int>{MSG_FTD_FINISHED});
     EXPECT_TRUE(skipped);

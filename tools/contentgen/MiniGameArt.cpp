@@ -351,22 +351,17 @@ void DrawKind(const Painter& p, int kind) {
             p.Shine(-10, -24, 5, 12);
             break;
         case OBJ_ANCHOR:
-            cairo_arc(cr, 0, -38, 8, 0, 2 * kPi);
-            cairo_move_to(cr, 0, -30);
-            cairo_line_to(cr, 0, 40);
-            cairo_move_to(cr, -18, -18);
-            cairo_line_to(cr, 18, -18);
-            cairo_move_to(cr, -36, 14);
-            cairo_curve_to(cr, -30, 38, 30, 38, 36, 14);
-            p.Stroke(pal::Ink, 12);
-            cairo_arc(cr, 0, -38, 8, 0, 2 * kPi);
-            cairo_move_to(cr, 0, -30);
-            cairo_line_to(cr, 0, 40);
-            cairo_move_to(cr, -18, -18);
-            cairo_line_to(cr, 18, -18);
-            cairo_move_to(cr, -36, 14);
-            cairo_curve_to(cr, -30, 38, 30, 38, 36, 14);
-            p.Stroke(pal::Grey, 7);
+            // Drawn twice along one path: a wide ink line, then the metal on it.
+            for (int pass = 0; pass < 2; ++pass) {
+                cairo_arc(cr, 0, -38, 8, 0, 2 * kPi);
+                cairo_move_to(cr, 0, -30);
+                cairo_line_to(cr, 0, 40);
+                cairo_move_to(cr, -18, -18);
+                cairo_line_to(cr, 18, -18);
+                cairo_move_to(cr, -36, 14);
+                cairo_curve_to(cr, -30, 38, 30, 38, 36, 14);
+                p.Stroke(pass == 0 ? pal::Ink : pal::Grey, pass == 0 ? 12 : 7);
+            }
             break;
         case OBJ_FLOWER:
             cairo_move_to(cr, 0, 0);
@@ -657,6 +652,21 @@ Scene PaintStreet(cairo_t* cr, int w, int h, uint64_t seed) {
         }
     }
     return scene;
+}
+
+void HudPanel(cairo_t* cr, double x, double y, double w, double h) {
+    cairo_rectangle(cr, 0, 8, 1024, 160);
+    gen::FillVertical(cr, 8, 168, pal::Wood, pal::WoodDark);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, 0, 1024, 10);
+    gen::FillVertical(cr, 0, 10, gen::Lighter(pal::Gold, 0.2), pal::GoldDark);
+    cairo_fill(cr);
+    gen::RoundedRect(cr, x, y, w, h, 14);
+    gen::FillVertical(cr, y, y + h, gen::Darker(pal::Night, 0.1), gen::Darker(pal::Night, 0.45));
+    cairo_fill_preserve(cr);
+    gen::SetColor(cr, pal::Ink);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
 }
 
 Rgba AverageColour(cairo_surface_t* s, double x, double y, double w, double h) {

@@ -39,6 +39,10 @@ struct Scene {
 // Paints a town street at dusk, evening or day (by seed) over the whole w x h surface.
 Scene PaintStreet(cairo_t* cr, int w, int h, uint64_t seed);
 
+// The wooden panel under a scene, 1024 x 168 with a gold top edge, and one dark inset window
+// (for a list or a counter) at the given box.
+void HudPanel(cairo_t* cr, double x, double y, double w, double h);
+
 // The average colour of the surface inside a box (clipped), for tinting things toward it.
 gen::Rgba AverageColour(cairo_surface_t* s, double x, double y, double w, double h);
 

@@ -145,18 +145,7 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
 void ScreenPictures(gen::GenContext& ctx) {
     {
         Canvas c(1024, 168);
-        cairo_rectangle(c.cr, 0, 8, 1024, 160);
-        gen::FillVertical(c.cr, 8, 168, pal::Wood, pal::WoodDark);
-        cairo_fill(c.cr);
-        cairo_rectangle(c.cr, 0, 0, 1024, 10);
-        gen::FillVertical(c.cr, 0, 10, gen::Lighter(pal::Gold, 0.2), pal::GoldDark);
-        cairo_fill(c.cr);
-        gen::RoundedRect(c.cr, 260, 46, 360, 80, 14);
-        gen::FillVertical(c.cr, 46, 126, gen::Darker(pal::Night, 0.1), gen::Darker(pal::Night, 0.45));
-        cairo_fill_preserve(c.cr);
-        gen::SetColor(c.cr, pal::Ink);
-        cairo_set_line_width(c.cr, 3);
-        cairo_stroke(c.cr);
+        art::HudPanel(c.cr, 260, 46, 360, 80);   // the counter's window
         c.Save(ctx, "graph\\ftd\\panel.png");
     }
     {

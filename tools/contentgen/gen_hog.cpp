@@ -244,19 +244,7 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
 
 void Panel(gen::GenContext& ctx) {
     Canvas c(1024, 168);
-    cairo_rectangle(c.cr, 0, 8, 1024, 160);
-    gen::FillVertical(c.cr, 8, 168, pal::Wood, pal::WoodDark);
-    cairo_fill(c.cr);
-    cairo_rectangle(c.cr, 0, 0, 1024, 10);
-    gen::FillVertical(c.cr, 0, 10, gen::Lighter(pal::Gold, 0.2), pal::GoldDark);
-    cairo_fill(c.cr);
-    // The parchment strip of the list.
-    gen::RoundedRect(c.cr, 180, 20, 704, 136, 14);
-    gen::FillVertical(c.cr, 20, 156, gen::Darker(pal::Night, 0.1), gen::Darker(pal::Night, 0.45));
-    cairo_fill_preserve(c.cr);
-    gen::SetColor(c.cr, pal::Ink);
-    cairo_set_line_width(c.cr, 3);
-    cairo_stroke(c.cr);
+    art::HudPanel(c.cr, 180, 20, 704, 136);   // the list's window
     // Sockets of the leave button and of the hint flask.
     const double sockets[2][4] = {{14, 44, 156, 80}, {896, 14, 112, 150}};
     for (const auto& r : sockets) {
