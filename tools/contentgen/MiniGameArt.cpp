@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 namespace minigame_art {
 
@@ -667,6 +671,43 @@ void HudPanel(cairo_t* cr, double x, double y, double w, double h) {
     gen::SetColor(cr, pal::Ink);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
+}
+
+bool WriteJpeg(gen::GenContext& ctx, const std::string& gameName, cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = (JDIMENSION)w;
+    cinfo.image_height = (JDIMENSION)h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row((size_t)w * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(data + (size_t)cinfo.next_scanline * stride);
+        for (int x = 0; x < w; ++x) {
+            row[(size_t)x * 3 + 0] = Channel(src[x], 16);
+            row[(size_t)x * 3 + 1] = Channel(src[x], 8);
+            row[(size_t)x * 3 + 2] = Channel(src[x], 0);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const bool ok = ctx.WriteBinary(gameName, out, outSize);
+    std::free(out);
+    return ok;
 }
 
 Rgba AverageColour(cairo_surface_t* s, double x, double y, double w, double h) {

@@ -43,6 +43,10 @@ Scene PaintStreet(cairo_t* cr, int w, int h, uint64_t seed);
 // (for a list or a counter) at the given box.
 void HudPanel(cairo_t* cr, double x, double y, double w, double h);
 
+// Writes an opaque picture as a baseline JPEG (fixed quality, no metadata: the same bytes on every
+// run). Scenes are painted with soft gradients, which JPEG keeps small and writes quickly.
+bool WriteJpeg(gen::GenContext& ctx, const std::string& gameName, cairo_surface_t* surface);
+
 // The average colour of the surface inside a box (clipped), for tinting things toward it.
 gen::Rgba AverageColour(cairo_surface_t* s, double x, double y, double w, double h);
 

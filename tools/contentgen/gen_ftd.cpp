@@ -52,10 +52,10 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
     Canvas bg(kHalfW, kSceneH);
     const art::Scene scene = art::PaintStreet(bg.cr, kHalfW, kSceneH, 200 + level);
     char name[160];
-    std::snprintf(name, sizeof name, "ftd\\%d\\back.png", level);
-    bg.Save(ctx, name);
+    std::snprintf(name, sizeof name, "ftd\\%d\\back.jpg", level);
+    art::WriteJpeg(ctx, name, bg.s);
 
-    std::snprintf(name, sizeof name, "  <layout level=\"%d\" back=\"back.png\">\n", level);
+    std::snprintf(name, sizeof name, "  <layout level=\"%d\" back=\"back.jpg\">\n", level);
     xml += name;
     std::vector<Box> used;
     auto add = [&](const std::string& file, const std::string& open, int xh, int yh, bool coin) {

@@ -215,10 +215,10 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
         }
     }
     for (const Placed& p : placed) PaintCover(bg.cr, p, night);
-    std::snprintf(name, sizeof name, "hog\\scene%d.png", level);
-    bg.Save(ctx, name);
+    std::snprintf(name, sizeof name, "hog\\scene%d.jpg", level);
+    art::WriteJpeg(ctx, name, bg.s);
 
-    std::snprintf(name, sizeof name, "  <layout level=\"%d\" back=\"scene%d.png\" dir=\"%d\">\n", level, level, level);
+    std::snprintf(name, sizeof name, "  <layout level=\"%d\" back=\"scene%d.jpg\" dir=\"%d\">\n", level, level, level);
     xml += name;
     for (size_t j = 0; j < listKinds.size(); ++j) {
         const int col = (int)j % 4, row = (int)j / 4;
