@@ -53,8 +53,7 @@ void CFtd::ReleasePictures() {
     background = nullptr;
     for (int i = 0; i < MAX_DIFFERENCES; ++i) {
         Difference& d = differences[i];
-        minigame::ReleasePicture(d.hidden);
-        if (d.open != d.hidden) minigame::ReleasePicture(d.open);
+        minigame::ReleasePair(d.hidden, d.open);
         d = Difference();
     }
     differenceCount = 0;

@@ -80,8 +80,7 @@ void CHog::ReleasePictures() {
     background = nullptr;
     for (int i = 0; i < MAX_PICTURES; ++i) {
         Picture& p = pictures[i];
-        if (p.open != p.hidden) minigame::ReleasePicture(p.open);
-        minigame::ReleasePicture(p.hidden);
+        minigame::ReleasePair(p.hidden, p.open);
         p = Picture();
         delete states[i].flight;
         states[i] = PictureState();
@@ -173,8 +172,7 @@ bool CHog::LoadLayout(int number) {
                 if (!p.hidden || !p.open) {
                     std::fprintf(stderr, "%s: level %d: picture \"%s\" cannot be loaded and is left out\n",
                                  kLayoutsFile, level, hiddenName);
-                    minigame::ReleasePicture(p.hidden);
-                    if (p.open != p.hidden) minigame::ReleasePicture(p.open);
+                    minigame::ReleasePair(p.hidden, p.open);
                     continue;
                 }
                 if (const char* key = c->Attribute("hint")) {

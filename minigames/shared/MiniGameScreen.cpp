@@ -66,6 +66,11 @@ void AddSparkle(CPicturesSet* screen, CBpsParam* description, int id, double x, 
     screen->AddPsb(sparkle, id, x, y, z);
 }
 
+void ReleasePair(CSprite* hidden, CSprite* open) {
+    ReleasePicture(hidden);
+    if (open != hidden) ReleasePicture(open);
+}
+
 void FinishLayout(CPicturesSet* screen, CMiniGameHint* hint, int burstZ, void (*postRender)()) {
     if (screen) {
         CBeamSystem* burst = new CBeamSystem();

@@ -36,6 +36,8 @@ bool IsPlaying(const CSoundEffect* sound);
 // The picture "<folder>\<n>\<name>" from the cache (folder "hog" or "ftd"); null when missing.
 CSprite* GetPicture(const char* folder, int n, const char* name);
 void ReleasePicture(CSprite* sprite);
+// A picture's hidden and open versions back to the cache (the open one when it is another).
+void ReleasePair(CSprite* hidden, CSprite* open);
 // Adds a sparkle on the description (not fired) as element `id` centred on (x, y).
 void AddSparkle(CPicturesSet* screen, CBpsParam* sparkle, int id, double x, double y, int z);
 // After a layout: adds the hint's arrival burst at (0, 0) with z, fires the ready effect, sets

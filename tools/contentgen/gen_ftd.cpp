@@ -21,6 +21,8 @@ namespace art = minigame_art;
 
 const int kHalfW = 512, kSceneH = 610;
 const int kLayouts = 7;
+// Objects and coins stand among the houses and on the street, not in the sky.
+const double kTopY = 190;
 
 struct Box {
     double x0, y0, x1, y1;
@@ -107,7 +109,7 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
             double cx = 0, cy = 0;
             for (int tries = 0; tries < 400; ++tries) {
                 cx = rng.Uniform(size, kHalfW - size);
-                cy = rng.Uniform(size, kSceneH - size);
+                cy = rng.Uniform(kTopY, kSceneH - size);
                 if (!Hits(used, Box{cx - size * 0.6, cy - size * 0.6, cx + size * 0.6, cy + size * 0.6}, 6)) break;
             }
             const int s = (int)(size * 1.4);
@@ -127,7 +129,7 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
         double cx = 0, cy = 0;
         for (int tries = 0; tries < 400; ++tries) {
             cx = rng.Uniform(40, kHalfW - 40);
-            cy = rng.Uniform(60, kSceneH - 40);
+            cy = rng.Uniform(kTopY, kSceneH - 40);
             if (!Hits(used, Box{cx - 20, cy - 20, cx + 20, cy + 20}, 6)) break;
         }
         for (int open = 0; open < 2; ++open) {
