@@ -84,6 +84,10 @@ bool CFtd::LoadLayout(int number) {
     const bool read = LoadXmlFile(kLayoutsFile, doc);
     for (const TiXmlElement* layout = minigame::NextLayout(read ? doc.FirstChildElement("layout") : nullptr, level);
          layout; layout = minigame::NextLayout(layout->NextSiblingElement("layout"), level)) {
+        // A second layout for the level replaces the first: nothing may keep showing its pictures.
+        for (int k = 0; screen && k < MAX_DIFFERENCES; ++k)
+            for (int base : {ELEMENT_LEFT, ELEMENT_RIGHT, ELEMENT_SPARKLE_LEFT, ELEMENT_SPARKLE_RIGHT})
+                screen->RemoveElement(base + k);
         ReleasePictures();
         background = minigame::GetPicture("ftd", level, layout->Attribute("back"));
         if (screen) {

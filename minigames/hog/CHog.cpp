@@ -89,6 +89,14 @@ void CHog::ReleasePictures() {
     listCount = 0;
 }
 
+bool CHog::UsesSprite(const CSprite* sprite) const {
+    if (!sprite) return false;
+    if (sprite == background) return true;
+    for (int i = 0; i < pictureCount; ++i)
+        if (pictures[i].hidden == sprite || pictures[i].open == sprite) return true;
+    return false;
+}
+
 void CHog::Play(int sound) const {
     if (sound >= 0 && sound < SOUND_COUNT) minigame::Play(sounds[sound]);
 }
@@ -118,12 +126,11 @@ bool CHog::LoadLayout(int number) {
     const bool read = LoadXmlFile(kLayoutsFile, doc);
     for (const TiXmlElement* layout = minigame::NextLayout(read ? doc.FirstChildElement("layout") : nullptr, level);
          layout; layout = minigame::NextLayout(layout->NextSiblingElement("layout"), level)) {
+        // A second layout for the level replaces the first: nothing may keep showing its pictures.
+        for (int k = 0; screen && k < MAX_PICTURES; ++k)
+            for (int base : {ELEMENT_HIDDEN, ELEMENT_OPEN, ELEMENT_SPARKLE, ELEMENT_LIST_ON, ELEMENT_LIST_OFF})
+                screen->RemoveElement(base + k);
         ReleasePictures();
-        for (int j = 0; j < MAX_LIST; ++j) {
-            if (!screen) break;
-            screen->RemoveElement(ELEMENT_LIST_ON + j);
-            screen->RemoveElement(ELEMENT_LIST_OFF + j);
-        }
         const char* back = layout->Attribute("back");
         if (back && g_pResourceManager) {
             const std::string name = std::string("hog\\") + back;
@@ -171,8 +178,10 @@ bool CHog::LoadLayout(int number) {
                 p.open = minigame::GetPicture("hog", dir, openName);
                 if (!p.hidden || !p.open) {
                     std::fprintf(stderr, "%s: level %d: picture \"%s\" cannot be loaded and is left out\n",
-                                 kLayoutsFile, level, hiddenName);
-                    minigame::ReleasePair(p.hidden, p.open);
+                                 kLayoutsFile, level, p.hidden ? openName : hiddenName);
+                    // Pictures of one file are one cached sprite: keep those other records show.
+                    if (!UsesSprite(p.hidden)) minigame::ReleasePicture(p.hidden);
+                    if (p.open != p.hidden && !UsesSprite(p.open)) minigame::ReleasePicture(p.open);
                     continue;
                 }
                 if (const char* key = c->Attribute("hint")) {

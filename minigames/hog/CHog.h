@@ -128,6 +128,8 @@ public:
 
 private:
     void ReleasePictures();
+    // True when the background or a stored picture shows this sprite.
+    bool UsesSprite(const CSprite* sprite) const;
     void UpdateCharge(double dt);
     void UpdatePictures(double dt);
     void UpdateWin(double dt);

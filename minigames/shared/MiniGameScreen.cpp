@@ -73,6 +73,7 @@ void ReleasePair(CSprite* hidden, CSprite* open) {
 
 void FinishLayout(CPicturesSet* screen, CMiniGameHint* hint, int burstZ, void (*postRender)()) {
     if (screen) {
+        screen->RemoveElement(CMiniGameHint::ELEMENT_HINT_BURST);
         CBeamSystem* burst = new CBeamSystem();
         burst->Init(g_pResourceManager ? g_pResourceManager->GetBpsParam(kHintBurstFile) : nullptr);
         screen->AddPsb(burst, CMiniGameHint::ELEMENT_HINT_BURST, 0, 0, burstZ);

@@ -404,6 +404,23 @@ TEST(HogLayout, RecordsThatCannotBeUsedAreLeftOut) {
     EXPECT_NE(env.hog->background, nullptr);
 }
 
+TEST(HogLayout, ARecordLeftOutKeepsThePictureItSharesWithAnother) {
+    HogEnv env;
+    env.AddPicture("hog\\2\\a.png", MiniGameEnv::Solid(20, 10));
+    env.pyx->files["hog\\layouts.xml"] =
+        "<layout level=\"2\" back=\"back.png\" dir=\"2\">"
+        "<picture hidden=\"a.png\" x=\"0\" y=\"0\" xh=\"100\" yh=\"100\" hint=\"a\"/>"
+        "<picture hidden=\"a.png\" open=\"gone.png\" x=\"0\" y=\"0\" xh=\"300\" yh=\"100\" hint=\"a\"/>"
+        "</layout>";
+    env.Start(2);
+    ASSERT_EQ(env.hog->pictureCount, 1);
+    // The first record's picture is still cached and still reads.
+    EXPECT_EQ(env.resources.GetSprite("hog\\2\\a.png"), env.hog->pictures[0].hidden);
+    env.PaintPictures();
+    env.hog->OnLButtonDown(105, 105);
+    EXPECT_EQ(env.State(0), CHog::STATE_FOUND);
+}
+
 TEST(HogLayout, TheLevelIsClampedAndAMissingFileEndsInTheWin) {
     HogEnv env;
     env.Start(42);
