@@ -279,18 +279,11 @@ void CFtd::Complete() {
 }
 
 void CFtd::UseHint() {
-    int candidates = 0;
-    for (int i = 0; i < differenceCount; ++i)
-        if (!differences[i].coin && states[i].state == STATE_TO_FIND) ++candidates;
-    const int r = CMiniGameHint::PickCandidate(candidates);
-    if (r < 0) return;
-    for (int i = 0, k = 0; i < differenceCount; ++i) {
-        if (differences[i].coin || states[i].state != STATE_TO_FIND) continue;
-        if (k++ != r) continue;
-        const Difference& d = differences[i];
-        hint.Launch(screen, (int)(d.xh + d.w / 2.0), (int)(d.yh + d.h / 2.0), sounds[SOUND_TRAIL]);
-        return;
-    }
+    const int target = CMiniGameHint::ChooseTarget(
+        differenceCount, [this](int i) { return !differences[i].coin && states[i].state == STATE_TO_FIND; });
+    if (target < 0) return;
+    const Difference& d = differences[target];
+    hint.Launch(screen, (int)(d.xh + d.w / 2.0), (int)(d.yh + d.h / 2.0), sounds[SOUND_TRAIL]);
 }
 
 void CFtd::OnMessage(int code, void* sender) {

@@ -485,19 +485,8 @@ void CHog::UpdateList() {
 }
 
 void CHog::UseHint() {
-    int candidates = 0;
-    for (int i = 0; i < pictureCount; ++i)
-        if (pictures[i].hasHint && states[i].state == STATE_HIDDEN) ++candidates;
-    const int r = CMiniGameHint::PickCandidate(candidates);
-    if (r < 0) return;
-    int target = -1;
-    for (int i = 0, k = 0; i < pictureCount; ++i) {
-        if (!pictures[i].hasHint || states[i].state != STATE_HIDDEN) continue;
-        if (k++ == r) {
-            target = i;
-            break;
-        }
-    }
+    const int target = CMiniGameHint::ChooseTarget(
+        pictureCount, [this](int i) { return pictures[i].hasHint && states[i].state == STATE_HIDDEN; });
     if (target < 0) return;
     double w = 0, h = 0;
     SpriteSize(pictures[target].hidden, &w, &h);

@@ -81,6 +81,16 @@ int CMiniGameHint::PickCandidate(int candidates) {
     return std::min(std::max(r, 0), candidates - 1);
 }
 
+int CMiniGameHint::ChooseTarget(int count, const std::function<bool(int)>& candidate) {
+    int candidates = 0;
+    for (int i = 0; i < count; ++i)
+        if (candidate(i)) ++candidates;
+    const int r = PickCandidate(candidates);
+    for (int i = 0, k = 0; r >= 0 && i < count; ++i)
+        if (candidate(i) && k++ == r) return i;
+    return -1;
+}
+
 bool CMiniGameHint::Launch(CPicturesSet* screen, int tx, int ty, CSoundEffect* trail) {
     if (tx == 0 && ty == 0) return false;
     delete flight;

@@ -57,6 +57,9 @@ public:
 
     // Which of `candidates` pictures the hint goes to: a random index, or -1 when there is none.
     static int PickCandidate(int candidates);
+    // The slot (0 .. count - 1) the hint goes to among those for which `candidate` holds: the
+    // PickCandidate-th of them in order; -1 when none does.
+    static int ChooseTarget(int count, const std::function<bool(int)>& candidate);
     // Sends the flight from the hint button to (tx, ty): the charge empties, the ready effect
     // stops, the charging effect starts, `trail` plays and the stuck timer switches off. A target
     // of (0, 0) does nothing. True when a flight was started.

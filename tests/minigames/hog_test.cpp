@@ -318,6 +318,28 @@ TEST(HogHint, TheHintGoesToAHiddenPictureAndRechargesOverThirtySeconds) {
     EXPECT_EQ(env.hog->hint.flight, nullptr);   // arrived and faded
 }
 
+TEST(HogHint, TheHintTakesTheDrawnOneAmongThePicturesStillHidden) {
+    // Candidates in order: pictures 2, 4 and 5 (0 is found, 1 and 3 are decoration).
+    const int xs[6] = {100, 200, 300, 400, 500, 600};
+    const int candidates[3] = {2, 4, 5};
+    for (uint32_t seed : {1u, 2u, 3u, 7u, 11u, 12345u}) {
+        HogEnv env;
+        env.AddPicture("hog\\2\\a.png", MiniGameEnv::Solid(20, 10));
+        std::vector<Pic> pics;
+        for (int i = 0; i < 6; ++i) pics.push_back({"a.png", xs[i], 200, (i == 1 || i == 3) ? "" : "a"});
+        env.Layout(2, {{"a", "A"}}, pics);
+        env.Start(2);
+        env.hog->OnLButtonDown(105, 205);
+        ASSERT_EQ(env.State(0), CHog::STATE_FOUND);
+        env.pyx->seed = seed;
+        const int r = env.pyx->Random_Int(0, 2);
+        env.pyx->seed = seed;
+        env.hog->OnMessage(CHog::ELEMENT_HINT, env.hog->screen);
+        ASSERT_NE(env.hog->hint.flight, nullptr);
+        EXPECT_EQ(env.hog->hint.flight->curveX[3], xs[candidates[r]] + 10) << "seed " << seed;
+    }
+}
+
 TEST(HogHint, NoCandidateMeansNoFlightAndTheChargeStays) {
     HogEnv env;
     env.AddPicture("hog\\2\\a.png", MiniGameEnv::Solid(20, 10));
