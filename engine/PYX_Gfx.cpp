@@ -20,7 +20,7 @@ bool GfxDepthTest(PYX_Impl* e) {
 }
 
 void GfxFillMvp(PYX_Impl* e, const Matrix4& worldView, float* out) {
-    Matrix4 m = worldView * e->gfx->proj * GfxToGLClip();
+    Matrix4 m = worldView * e->gfx->proj * GfxToGLClip(!e->gfx->dev->WindowBound());
     memcpy(out, m.m, sizeof m.m);
 }
 
@@ -140,7 +140,7 @@ static bool ApplyWindowState(PYX_Impl* e) {
 // The batch state and the default transforms after the device objects are made.
 static void InitDeviceObjects(PYX_Impl* e) {
     PyxGfx* g = e->gfx;
-    g->dev->SetFiltering(!e->bTextureFilter);
+    g->dev->SetFiltering(e->bTextureFilter != 0);
     g->nPrim = 0;
     g->curPrimType = PYX_PRIM_QUADS;
     g->curBlend = PYX_BLEND_DEFAULT;
@@ -206,7 +206,10 @@ bool PYX_Impl::_GfxInit() {
         g->dev->Destroy();
         return false;
     }
-    g->dev->SetSwapInterval(nFPS == PYX_FPS_VSYNC);
+    bool swapSet = g->dev->SetSwapInterval(nFPS == PYX_FPS_VSYNC);
+    bVsyncCap = nFPS == PYX_FPS_VSYNC && !swapSet;
+    nDisplayRefresh = g->desktopMode.refresh;
+    nVsyncProbeFrames = 0;
     bSceneOpen = false;
     g->vertArray = nullptr;
     InitDeviceObjects(this);
@@ -227,17 +230,20 @@ void PYX_Impl::_GfxDone() {
 void PYX_Impl::_GfxOnTextureFilterChanged() {
     if (gfx->dev->IsCreated()) {
         GfxFlush(this, gfx->vertArray == nullptr);
-        gfx->dev->SetFiltering(!bTextureFilter);
+        gfx->dev->SetFiltering(bTextureFilter != 0);
     }
 }
 
 bool PYX_Impl::_GfxOnFPSChanged(int, int newFps) {
-    gfx->dev->SetSwapInterval(newFps == PYX_FPS_VSYNC);
-    return true;
+    bool vsync = newFps == PYX_FPS_VSYNC;
+    bool set = gfx->dev->SetSwapInterval(vsync);
+    bVsyncCap = vsync && !set;
+    nVsyncProbeFrames = 0;
+    return set;
 }
 
 void PYX_Impl::_GfxOnWindowResized(int w, int h) {
-    // A stand-alone window keeps its back buffer: the blit at present fits any drawable.
+    // A stand-alone window keeps its back buffer: the viewport fits it into any drawable.
     if (!hwndParent || w <= 0 || h <= 0 || !gfx->dev->IsCreated()) return;
     nScreenWidth = w;
     nScreenHeight = h;
@@ -316,6 +322,7 @@ bool PYX_Impl::Gfx_BeginScene(pyxTarget* target) {
         g->proj = GfxScreenProjection(g->wsd, target->width, target->height, false);
     } else {
         g->dev->BindSurface(g->dev->BackBuffer());
+        g->dev->BeginWindowFrame();
         g->proj = ScreenProjection(this);
     }
     g->curTarget = target;
