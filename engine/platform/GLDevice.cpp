@@ -31,8 +31,11 @@ void main() {
 }
 )";
 
-// Preceded by "#version 330 core" and the MODE and HAS_TEX0 defines: one program per colour
-// operation, so no fragment pays for the branches of the others.
+// Preceded by "#version 330 core" and the MODE, HAS_TEX0 and ALPHA_TEST defines: one program per
+// colour operation, so no fragment pays for the branches of the others. The alpha test is only
+// compiled in where it can change the picture: a fragment of alpha below 1/255 blends to (almost
+// exactly) nothing, so it matters only when the fragment writes depth; a shader without discard
+// lets a software rasteriser keep its fast paths.
 const char* kFragmentShader = R"(
 in vec4 vCol;
 in vec2 vUV0;
@@ -40,7 +43,6 @@ in vec2 vUV1;
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
 uniform bool uHasTex1;
-uniform bool uAlphaTest;
 uniform float uFactor;
 out vec4 fragColor;
 void main() {
@@ -62,8 +64,10 @@ void main() {
     vec4 t1 = uHasTex1 ? texture(uTex1, vUV1) : vec4(1.0);
     c = mix(t0, t1, vCol.a);
 #endif
+#if ALPHA_TEST
     // Alpha test: at least 1 of 255.
-    if (uAlphaTest && c.a * 255.0 < 0.5) discard;
+    if (c.a * 255.0 < 0.5) discard;
+#endif
     fragColor = c;
 }
 )";
@@ -117,16 +121,18 @@ bool GLDevice::Create(void* window, std::string* error) {
         return false;
     }
     for (int mode = 0; mode < kModes; ++mode)
-        for (int tex = 0; tex < 2; ++tex) {
-            char prefix[96];
-            snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define HAS_TEX0 %d\n", mode, tex);
+        for (int variant = 0; variant < 4; ++variant) {
+            const int tex = variant & 1, test = variant >> 1;
+            char prefix[128];
+            snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define HAS_TEX0 %d\n#define ALPHA_TEST %d\n",
+                     mode, tex, test);
             GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error, prefix);
             if (!fs) {
                 glDeleteShader(vs);
                 Destroy();
                 return false;
             }
-            Program& p = programs_[mode][tex];
+            Program& p = programs_[mode][variant];
             p.id = glCreateProgram();
             glAttachShader(p.id, vs);
             glAttachShader(p.id, fs);
@@ -142,7 +148,6 @@ bool GLDevice::Create(void* window, std::string* error) {
             }
             p.uMvp = glGetUniformLocation(p.id, "uMvp");
             p.uHasTex1 = glGetUniformLocation(p.id, "uHasTex1");
-            p.uAlphaTest = glGetUniformLocation(p.id, "uAlphaTest");
             p.uFactor = glGetUniformLocation(p.id, "uFactor");
             glUseProgram(p.id);
             glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
@@ -484,11 +489,11 @@ void GLDevice::SetFiltering(bool linear) {
 
 void GLDevice::ApplyState(const GLRenderState& st) {
     int mode = st.colorOp >= 0 && st.colorOp < kModes ? st.colorOp : GLOP_MODULATE;
-    const Program& p = programs_[mode][st.tex0 != 0];
+    const bool test = st.alphaTest && st.depthTest && st.depthWrite;
+    const Program& p = programs_[mode][(st.tex0 != 0 ? 1 : 0) | (test ? 2 : 0)];
     glUseProgram(p.id);
     glUniformMatrix4fv(p.uMvp, 1, GL_FALSE, st.mvp);
     glUniform1i(p.uHasTex1, st.tex1 != 0);
-    glUniform1i(p.uAlphaTest, st.alphaTest);
     glUniform1f(p.uFactor, st.alphaFactor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, st.tex1);

@@ -136,10 +136,10 @@ private:
     void* context_ = nullptr;
     struct Program {
         uint32_t id = 0;
-        int uMvp = -1, uHasTex1 = -1, uAlphaTest = -1, uFactor = -1;
+        int uMvp = -1, uHasTex1 = -1, uFactor = -1;
     };
     static const int kModes = 5;
-    Program programs_[kModes][2];   // by colour operation, then with / without texture 0
+    Program programs_[kModes][4];   // by colour operation, then texture 0 (bit 0) and alpha test (bit 1)
     uint32_t vao_ = 0;
     uint32_t batchVbo_ = 0;
     uint32_t quadIbo_ = 0;

@@ -5,6 +5,7 @@
 #include "engine/platform/Mouse.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <cmath>
@@ -23,6 +24,10 @@ static OpenUrlHook s_urlHook = nullptr;
 
 bool Init() {
     if (s_inited) return true;
+    // Pictures and sounds are decoded into large buffers that live only until they reach the
+    // device or the mixer: keep such blocks mapped of their own, so that freeing one gives its
+    // memory back (glibc would otherwise raise the threshold and keep them in the heap).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Closing the window is the exit callback's to allow: no quit event behind its back.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
