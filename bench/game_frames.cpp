@@ -3,6 +3,8 @@
 //                      to the frame that finds the list done, beside
 //   BM_BareDecode      decoding the same files alone (pictures to pixels, sounds to samples, the
 //                      rest read whole), straight from data.bin, no screen;
+//   BM_LoadDirect      the game's own loaders over the same list in one go, no screen between
+//                      (what the pictures and descriptions name is loaded too, as on the screen);
 //   BM_MenuIdle        the main menu standing idle at the rate the game asks for (PYX_FPS_VSYNC:
 //                      vsync, or the 60-frame cap where the swap does not wait), beside
 //   BM_SdlIdle         SDL's renderer showing one full-screen picture at 60 frames a second.
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -70,6 +73,9 @@ const int kIdleFrames = 300;
 
 struct Run {
     bool stopAfterLoading = false;
+    bool loadDirect = false;
+    double directWall = 0;
+    int directAlreadyLoaded = -1;
     int phase = 0, wait = 0, lastClick = -1000;
     double clickAt = 0;
     // loading
@@ -110,6 +116,17 @@ void Hook(int frame) {
     const int state = g_pApp ? g_pApp->GetState() : -1;
     switch (r.phase) {
         case 0:   // the logos: click on until the loading screen starts
+            if (state == APP_STATE_LOADING && r.loadDirect) {
+                CLoadingScreenWidget* w = LoadingWidget();
+                if (!w) break;
+                r.directAlreadyLoaded = w->progress;
+                const double t0 = WallS();
+                for (const TiXmlElement* e = w->document->FirstChildElement(); e; e = e->NextSiblingElement())
+                    CLoadingScreenWidget::LoadElement(e);
+                r.directWall = WallS() - t0;
+                PostQuit(0);
+                return;
+            }
             if (state == APP_STATE_LOADING) {
                 r.loadWall0 = WallS();
                 r.loadCpu0 = ProcessCpuS();
@@ -192,11 +209,18 @@ bool RunScripted(Run* r, std::string* why) {
     options.frameHook = Hook;
     int status = RunGame(options);
     s_run = nullptr;
-    std::string cmd = std::string("rm -rf '") + home + "'";
-    if (std::system(cmd.c_str()) != 0) {
-    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     if (status != 0) *why = "the scripted run did not finish";
     return status == 0;
+}
+
+// One scripted run for a benchmark; false (the benchmark skipped) unless it got where it must.
+bool RunFor(benchmark::State& state, Run* r, bool (*reached)(const Run&), const char* missing) {
+    std::string why;
+    if (RunScripted(r, &why) && reached(*r)) return true;
+    state.SkipWithError(why.empty() ? missing : why.c_str());
+    return false;
 }
 
 double g_loadWall = 0;
@@ -206,17 +230,31 @@ void BM_LoadingScreen(benchmark::State& state) {
     for (auto _ : state) {
         Run r;
         r.stopAfterLoading = true;
-        std::string why;
-        if (!RunScripted(&r, &why) || !r.loaded) {
-            state.SkipWithError(why.empty() ? "loading did not finish" : why.c_str());
-            return;
-        }
+        if (!RunFor(state, &r, [](const Run& x) { return x.loaded; }, "loading did not finish")) return;
         state.SetIterationTime(r.loadWall);
         g_loadWall = r.loadWall;
         state.counters["wall_s"] = r.loadWall;
         state.counters["frames"] = r.loadFrames;
         state.counters["process_cpu_s"] = r.loadCpu;
         if (g_decodeWall > 0) state.counters["ratio_vs_decode"] = r.loadWall / g_decodeWall;
+    }
+}
+
+double g_directWall = 0;
+
+void BM_LoadDirect(benchmark::State& state) {
+    for (auto _ : state) {
+        Run r;
+        r.loadDirect = true;
+        if (!RunFor(state, &r, [](const Run& x) { return x.directAlreadyLoaded >= 0; },
+                    "the loading screen was not reached"))
+            return;
+        g_directWall = r.directWall;
+        state.SetIterationTime(r.directWall);
+        state.counters["wall_s"] = r.directWall;
+        // Units the screen had loaded before the direct run began (0: the whole list was timed).
+        state.counters["units_before"] = r.directAlreadyLoaded;
+        if (g_loadWall > 0) state.counters["screen_ratio"] = g_loadWall / r.directWall;
     }
 }
 
@@ -295,11 +333,7 @@ void BM_BareDecode(benchmark::State& state) {
 void BM_MenuIdle(benchmark::State& state) {
     for (auto _ : state) {
         Run r;
-        std::string why;
-        if (!RunScripted(&r, &why) || !r.idled) {
-            state.SkipWithError(why.empty() ? "the menu was not reached" : why.c_str());
-            return;
-        }
+        if (!RunFor(state, &r, [](const Run& x) { return x.idled; }, "the menu was not reached")) return;
         state.SetIterationTime(r.idleWall);
         state.counters["fps"] = kIdleFrames / r.idleWall;
         state.counters["wall_ms_per_frame"] = 1000.0 * r.idleWall / kIdleFrames;
@@ -362,5 +396,6 @@ void BM_SdlIdle(benchmark::State& state) {
 
 BENCHMARK(BM_BareDecode)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadingScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -8,6 +8,8 @@
 
 #include "tests/support/FakePyx.h"
 
+#include "tests/support/ScreenPixels.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -31,13 +33,7 @@ bool CountRestore() {
     return true;
 }
 
-uint32_t ReadBack(int x, int y) {
-    plat::GLDevice* d = G()->dev;
-    d->BindSurface(d->BackBuffer());
-    uint32_t p = 0;
-    d->ReadPixels(x, y, 1, 1, &p);
-    return p;
-}
+uint32_t ReadBack(int x, int y) { return ReadScreenPixel(x, y); }
 
 int Channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
 

@@ -8,19 +8,15 @@
 #include "engine/platform/GLDevice.h"
 #include "engine/platform/Platform.h"
 
+#include "tests/support/ScreenPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
 
-uint32_t ReadBack(int x, int y) {
-    plat::GLDevice* d = g_pPyxImpl->gfx->dev;
-    d->BindSurface(d->BackBuffer());
-    uint32_t p = 0;
-    d->ReadPixels(x, y, 1, 1, &p);
-    return p;
-}
+uint32_t ReadBack(int x, int y) { return ReadScreenPixel(x, y); }
 
 plat::DisplayMode Mode(int w, int h) {
     plat::DisplayMode m;

@@ -10,6 +10,8 @@
 #include "tests/support/FakePyx.h"
 
 #include <SDL.h>
+#include "tests/support/ScreenPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,13 +35,7 @@ const WindowCase kWindows[] = {
     {"Tall", 1024, 1000},
 };
 
-uint32_t ReadBack(int x, int y) {
-    plat::GLDevice* d = g_pPyxImpl->gfx->dev;
-    d->BindSurface(d->BackBuffer());
-    uint32_t p = 0;
-    d->ReadPixels(x, y, 1, 1, &p);
-    return p;
-}
+uint32_t ReadBack(int x, int y) { return ReadScreenPixel(x, y); }
 
 void FillQuad(PYX* p, float x0, float y0, float x1, float y1, uint32_t col) {
     pyxQuad q;
