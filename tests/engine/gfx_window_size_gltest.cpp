@@ -189,5 +189,50 @@ TEST_P(WindowSizeGL, SnapshotIsWhatTheWindowShows) {
     EXPECT_EQ(pixel(WinX(768), WinY(192)), 0xFF0000FFu);
 }
 
+// A clipping rectangle is in logical pixels whatever the window's size.
+TEST_P(WindowSizeGL, ClippingFollowsTheFit) {
+    ASSERT_TRUE(p_->Gfx_BeginScene());
+    p_->Gfx_Clear(0xFF0000FF);
+    p_->Gfx_SetClipping(200, 100, 300, 200);
+    FillQuad(p_, 0, 0, 1024, 768, 0xFFFFFFFF);
+    p_->Gfx_SetClipping(0, 0, 0, 0);
+    FillQuad(p_, 900, 700, 1000, 760, 0xFFFF0000);   // the whole screen again
+    p_->Gfx_EndScene();
+    EXPECT_EQ(ReadBack(WinX(204), WinY(104)), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadBack(WinX(496), WinY(296)), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadBack(WinX(196), WinY(150)), 0xFF0000FFu);
+    EXPECT_EQ(ReadBack(WinX(350), WinY(304)), 0xFF0000FFu);
+    EXPECT_EQ(ReadBack(WinX(504), WinY(150)), 0xFF0000FFu);
+    EXPECT_EQ(ReadBack(WinX(950), WinY(730)), 0xFFFF0000u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeGL, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+// Over the active window only the game's own cursor shows when PYX_HIDEMOUSE is on; the system
+// pointer comes back when the window loses the focus or the game turns its cursor off.
+TEST(WindowCursorGL, SystemPointerHiddenWhileActiveWithHideMouse) {
+    PYX* p = pyxCreate(PYX_VERSION);
+    ASSERT_NE(p, nullptr);
+    p->System_SetStateInt(PYX_SCREENWIDTH, 1024);
+    p->System_SetStateInt(PYX_SCREENHEIGHT, 768);
+    p->System_SetStateBool(PYX_WINDOWED, true);
+    p->System_SetStateBool(PYX_SHOWSPLASH, false);
+    p->System_SetStateBool(PYX_USESOUND, false);
+    ASSERT_TRUE(p->System_Initiate()) << p->System_GetErrorMessage();
+    plat::Event ev;
+    ev.type = plat::EV_FOCUS_GAINED;
+    g_pPyxImpl->_HandleEvent(ev);
+    p->System_SetStateBool(PYX_HIDEMOUSE, true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    ev.type = plat::EV_FOCUS_LOST;
+    g_pPyxImpl->_HandleEvent(ev);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    ev.type = plat::EV_FOCUS_GAINED;
+    g_pPyxImpl->_HandleEvent(ev);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    p->System_SetStateBool(PYX_HIDEMOUSE, false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    p->System_Shutdown();
+    p->Release();
+}
