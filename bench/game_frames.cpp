@@ -85,7 +85,7 @@ struct Run {
     // menu
     double idleWall0 = 0, idleCpu0 = 0, idleWall = 0, idleCpu = 0, rss = 0, heap = 0, textures = 0;
     int idleFrame0 = 0;
-    uint64_t draws0 = 0, draws = 0;
+    uint64_t draws0 = 0, draws = 0, unblended0 = 0, unblended = 0;
     bool idled = false;
 };
 Run* s_run = nullptr;
@@ -173,6 +173,7 @@ void Hook(int frame) {
             r.idleCpu0 = ProcessCpuS();
             r.idleFrame0 = frame;
             r.draws0 = g_pPyxImpl->gfx->dev->drawCalls;
+            r.unblended0 = g_pPyxImpl->gfx->dev->unblendedDraws;
             r.phase = 5;
             break;
         case 5:
@@ -180,6 +181,7 @@ void Hook(int frame) {
                 r.idleWall = WallS() - r.idleWall0;
                 r.idleCpu = ProcessCpuS() - r.idleCpu0;
                 r.draws = g_pPyxImpl->gfx->dev->drawCalls - r.draws0;
+                r.unblended = g_pPyxImpl->gfx->dev->unblendedDraws - r.unblended0;
                 r.rss = RssMb();
                 const struct mallinfo2 mi = mallinfo2();
                 r.heap = (mi.uordblks + mi.hblkhd) / 1048576.0;
@@ -341,6 +343,7 @@ void BM_MenuIdle(benchmark::State& state) {
         state.counters["cores"] = r.idleCpu / r.idleWall;
         state.counters["rss_mb"] = r.rss;
         state.counters["draw_calls_per_frame"] = double(r.draws) / kIdleFrames;
+        state.counters["unblended_per_frame"] = double(r.unblended) / kIdleFrames;
         state.counters["heap_in_use_mb"] = r.heap;      // malloc'ed and not freed, Mesa's included
         state.counters["texture_mb"] = r.textures;      // the textures' own pixels on the device
     }

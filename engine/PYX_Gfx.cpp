@@ -29,6 +29,31 @@ uint32_t GfxGLName(PYX_Impl* e, pyxTexture tex) {
     return t ? t->glName : 0;
 }
 
+// Whether every fragment of the queued batch comes out with alpha 1: opaque vertex colours and,
+// when textured, texture coordinates that stay inside the texture's opaque picture (a linear
+// filter must keep half a texel off its edge, where the transparent margin would mix in).
+static bool BatchIsOpaque(PYX_Impl* e) {
+    PyxGfx* g = e->gfx;
+    const PyxTextureEntry* t = g->curTexture ? g->Find(g->curTexture) : nullptr;
+    if (g->curTexture && (!t || !t->opaque)) return false;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    if (t) {
+        const float w = float(t->imgW ? t->imgW : t->texW), h = float(t->imgH ? t->imgH : t->texH);
+        const float margin = g->dev->FilterLinear() ? 0.5f : 0.0f;
+        u0 = margin / t->texW;
+        v0 = margin / t->texH;
+        u1 = (w - margin) / t->texW;
+        v1 = (h - margin) / t->texH;
+    }
+    const int n = g->nPrim * g->curPrimType;
+    for (int i = 0; i < n; ++i) {
+        const pyxVertex& v = g->vertArray[i];
+        if ((v.col >> 24) != 0xFF) return false;
+        if (t && !(v.tx >= u0 && v.tx <= u1 && v.ty >= v0 && v.ty <= v1)) return false;
+    }
+    return true;
+}
+
 // The whole render state of the batch, from the blend bits alone.
 static plat::GLRenderState BatchState(PYX_Impl* e) {
     PyxGfx* g = e->gfx;
@@ -42,6 +67,9 @@ static plat::GLRenderState BatchState(PYX_Impl* e) {
     else
         st.colorOp = plat::GLOP_MODULATE;
     st.alphaBlend = (b & PYX_BLEND_ALPHABLEND) != 0;
+    // Normal blending of an opaque fragment gives the fragment itself, bit for bit (additive
+    // blending does not).
+    st.blend = !(st.alphaBlend && BatchIsOpaque(e));
     st.depthTest = GfxDepthTest(e);
     st.depthWrite = (b & PYX_BLEND_ZWRITE) != 0;
     st.tex0 = GfxGLName(e, g->curTexture);

@@ -22,6 +22,14 @@ int NextPow2(int v) {
 
 const int kMaxTextureSide = 8192;
 
+// Whether the w x h texels at the top left of rows `pitch` apart are all opaque.
+bool AllOpaque(const uint32_t* argb, int w, int h, int pitch) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((argb[size_t(y) * pitch + x] >> 24) != 0xFF) return false;
+    return true;
+}
+
 pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
     pyxTexture id = g->nextTexture++;
     if (g->nextTexture == 0) g->nextTexture = 1;
@@ -82,6 +90,7 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
     PyxTextureEntry* e = gfx->Find(t);
     e->imgW = w;
     e->imgH = h;
+    e->opaque = AllOpaque(pixels.data(), w, h, w);
     // The power-of-two texture is uploaded whole, the margin transparent black; the padded copy
     // lives only for the upload.
     if (e->texW != w || e->texH != h) {
@@ -150,7 +159,11 @@ void PYX_Impl::Texture_Unlock(pyxTexture tex) {
     PyxTextureEntry* e = gfx->Find(tex);
     if (!e || !e->locked) return;
     e->locked = false;
-    if (!e->lockReadOnly) gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
+    if (!e->lockReadOnly) {
+        gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
+        const int w = e->imgW ? e->imgW : e->texW, h = e->imgH ? e->imgH : e->texH;
+        e->opaque = AllOpaque(e->shadow.data(), w, h, e->texW);
+    }
     std::vector<uint32_t>().swap(e->shadow);
 }
 

@@ -77,6 +77,9 @@ struct PyxTextureEntry {
     int texW = 0, texH = 0;     // level 0 (powers of two)
     int imgW = 0, imgH = 0;     // the picture's own size (0 unless loaded from an image)
     bool mipmaps = false;
+    // Every texel of the picture (imgW x imgH, or the whole texture when it was made empty) has
+    // alpha 255: quads that sample only the picture need no blending.
+    bool opaque = false;
     pyxTarget* target = nullptr;   // set for a render target's texture
     std::vector<uint32_t> shadow;  // ARGB, texW x texH, row 0 at the top; only while locked
     bool locked = false;

@@ -499,8 +499,14 @@ void GLDevice::ApplyState(const GLRenderState& st) {
     glBindTexture(GL_TEXTURE_2D, st.tex1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, st.tex0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+    if (st.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+    } else {
+        // Source alpha 1 blends to the source exactly: a software rasteriser then copies.
+        glDisable(GL_BLEND);
+        ++unblendedDraws;
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (st.depthTest) {
         glEnable(GL_DEPTH_TEST);

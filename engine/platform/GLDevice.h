@@ -27,6 +27,7 @@ enum GLColorOp {
 struct GLRenderState {
     int colorOp = GLOP_MODULATE;
     bool alphaBlend = true;     // destination factor inverse source alpha, else one
+    bool blend = true;          // false: every fragment is opaque, so blending would change nothing
     bool alphaTest = true;      // alpha at least 1/255
     bool depthTest = false;
     bool depthWrite = false;
@@ -119,8 +120,10 @@ public:
     void DeleteBuffer(uint32_t buffer);
     void DrawMesh(uint32_t vertexBuffer, uint32_t indexBuffer, int triangleCount, const GLRenderState& st);
 
-    // Draw calls issued since Create (tests check the flush rules with it).
+    // Draw calls issued since Create (tests check the flush rules with it), and how many of them
+    // went without blending.
     uint64_t drawCalls = 0;
+    uint64_t unblendedDraws = 0;
 
     static const int kBatchVertices = 4000;
     static const int kBatchQuads = 1000;

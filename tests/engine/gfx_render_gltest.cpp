@@ -603,6 +603,56 @@ TEST_F(GfxGL, TexturesKeepNoCpuCopyOutsideALock) {
     EXPECT_EQ(G()->Find(c)->shadow.capacity(), 0u);
 }
 
+// Normal blending of an opaque fragment is the fragment itself: such batches are drawn without
+// blending (a software rasteriser copies them far faster), with the same pixels. Anything that
+// could leave a fragment short of alpha 1 keeps blending.
+TEST_F(GfxGL, OpaqueBatchesSkipBlendingWithTheSamePixels) {
+    // A 3 x 3 opaque picture in a 4 x 4 texture (its margin is transparent), a translucent one,
+    // and an opaque texture made empty and filled through a lock.
+    std::vector<uint32_t> px(9, 0xFF4080C0u);
+    std::vector<uint8_t> png = MakeRgbaPng(3, 3, px);
+    pyxTexture opaque = Keep(E()->Texture_Load(reinterpret_cast<const char*>(png.data()), uint32_t(png.size())));
+    px[4] = 0xFE4080C0u;
+    png = MakeRgbaPng(3, 3, px);
+    pyxTexture translucent = Keep(E()->Texture_Load(reinterpret_cast<const char*>(png.data()), uint32_t(png.size())));
+    pyxTexture filled = Keep(Solid(0xFF4080C0u, 4, 4));
+    struct Case {
+        const char* name;
+        pyxTexture tex;
+        int blend;
+        uint32_t col;
+        float u1, v1;
+        bool linear;
+        bool unblended;
+        uint32_t want;   // at the quad's middle, over a 0xFF204060 background
+    };
+    const uint32_t bg = 0xFF204060;
+    const float in = 3.0f / 4.0f;   // the picture's edge in texture coordinates
+    const Case cases[] = {
+        {"opaque picture", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, false, true, 0xFF4080C0},
+        {"into the transparent margin", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, false, false, 0xFF4080C0},
+        {"linear up to the picture's edge", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, true, false, 0xFF4080C0},
+        {"one translucent texel", translucent, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, false, false, 0xFF4080C0},
+        {"vertex alpha below 255", opaque, PYX_BLEND_DEFAULT, 0x80FFFFFF, in, in, false, false, 0xFF306090},
+        {"additive (no alpha-blend bit)", opaque, 0, 0xFFFFFFFF, in, in, false, false, 0xFF60C0FF},
+        {"filled through a lock", filled, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, false, true, 0xFF4080C0},
+        {"untextured, opaque colour", 0, PYX_BLEND_DEFAULT, 0xFF102030, 1.0f, 1.0f, false, true, 0xFF102030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E()->System_SetStateBool(PYX_TEXTUREFILTER, c.linear);
+        ASSERT_TRUE(E()->Gfx_BeginScene());
+        E()->Gfx_Clear(bg);
+        const uint64_t before = G()->dev->unblendedDraws;
+        pyxQuad q = Quad(10, 10, 40, 40, c.tex, c.blend, c.col, 0, 0, c.u1, c.v1);
+        E()->Gfx_RenderQuad(&q);
+        E()->Gfx_EndScene();
+        EXPECT_EQ(G()->dev->unblendedDraws - before, c.unblended ? 1u : 0u);
+        EXPECT_TRUE(Near(ReadBack(25, 25), c.want, 2));
+    }
+    E()->System_SetStateBool(PYX_TEXTUREFILTER, true);
+}
+
 TEST_F(GfxGL, UnlockUploadsTheLockedRows) {
     pyxTexture t = Keep(Solid(0xFF000000, 2, 2));
     uint32_t* p = E()->Texture_Lock(t, false, 1, 1, 1, 1);
