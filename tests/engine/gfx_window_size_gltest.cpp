@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,15 @@ protected:
         plat::SetWindowSizeOverride(0, 0);
     }
     int WinX(double x) const { return int(ox_ + x * s_); }
+    // Colours expected at logical points, read where the window shows them.
+    struct Probe {
+        double x, y;
+        uint32_t argb;
+    };
+    void ExpectPixels(std::initializer_list<Probe> probes) {
+        for (const Probe& p : probes)
+            EXPECT_EQ(ReadBack(WinX(p.x), WinY(p.y)), p.argb) << "at logical " << p.x << "," << p.y;
+    }
     int WinY(double y) const { return int(oy_ + y * s_); }
 
     // A frame with a white top-left quarter and a red bottom-right corner on blue.
@@ -109,13 +119,8 @@ protected:
 TEST_P(WindowSizeGL, PictureIsFittedIntoTheWindow) {
     const WindowCase c = GetParam();
     DrawFrame();
-    EXPECT_EQ(ReadBack(WinX(256), WinY(192)), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadBack(WinX(4), WinY(4)), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadBack(WinX(508), WinY(380)), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadBack(WinX(516), WinY(192)), 0xFF0000FFu);
-    EXPECT_EQ(ReadBack(WinX(768), WinY(192)), 0xFF0000FFu);
-    EXPECT_EQ(ReadBack(WinX(896), WinY(672)), 0xFFFF0000u);
-    EXPECT_EQ(ReadBack(WinX(1020), WinY(764)), 0xFFFF0000u);
+    ExpectPixels({{256, 192, 0xFFFFFFFFu}, {4, 4, 0xFFFFFFFFu}, {508, 380, 0xFFFFFFFFu}, {516, 192, 0xFF0000FFu},
+                  {768, 192, 0xFF0000FFu}, {896, 672, 0xFFFF0000u}, {1020, 764, 0xFFFF0000u}});
     // The bars, where the window's shape is not the picture's, stay black.
     if (ox_ > 0) {
         EXPECT_EQ(ReadBack(int(ox_) / 2, c.h / 2), 0xFF000000u);
@@ -198,12 +203,8 @@ TEST_P(WindowSizeGL, ClippingFollowsTheFit) {
     p_->Gfx_SetClipping(0, 0, 0, 0);
     FillQuad(p_, 900, 700, 1000, 760, 0xFFFF0000);   // the whole screen again
     p_->Gfx_EndScene();
-    EXPECT_EQ(ReadBack(WinX(204), WinY(104)), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadBack(WinX(496), WinY(296)), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadBack(WinX(196), WinY(150)), 0xFF0000FFu);
-    EXPECT_EQ(ReadBack(WinX(350), WinY(304)), 0xFF0000FFu);
-    EXPECT_EQ(ReadBack(WinX(504), WinY(150)), 0xFF0000FFu);
-    EXPECT_EQ(ReadBack(WinX(950), WinY(730)), 0xFFFF0000u);
+    ExpectPixels({{204, 104, 0xFFFFFFFFu}, {496, 296, 0xFFFFFFFFu}, {196, 150, 0xFF0000FFu}, {350, 304, 0xFF0000FFu},
+                  {504, 150, 0xFF0000FFu}, {950, 730, 0xFFFF0000u}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeGL, ::testing::ValuesIn(kWindows),
