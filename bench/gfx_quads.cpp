@@ -2,7 +2,8 @@
 // through SDL's own renderer (SDL_RenderGeometry), into windows of the same size. Two textures
 // alternate every 100 quads. Both sides sample the nearest texel (the game's setting, and SDL's
 // default scale quality), swap without vsync, and finish every frame (glFinish after the
-// present), so a frame's time is its whole cost. Counters:
+// present), so a frame's time is its whole cost, and both blend (the sprites have see-through
+// texels). Counters:
 //   wall_us_per_frame          wall time of a finished frame
 //   cpu_ns_per_quad            the drawing thread's CPU time per quad (the rasteriser's own
 //                              threads are the GPU's work, not ours)
@@ -85,10 +86,13 @@ PYX* Engine() {
     return p;
 }
 
+// Sprites with see-through texels, so that both sides blend every pixel.
+const uint32_t kHalfWhite = 0x80FFFFFF;
+
 pyxTexture MakeTexture(PYX* p, uint32_t argb) {
     pyxTexture t = p->Texture_Create(64, 64);
     uint32_t* px = p->Texture_Lock(t, false);
-    for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? argb : 0xFFFFFFFF;
+    for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? argb : kHalfWhite;
     p->Texture_Unlock(t);
     return t;
 }
@@ -149,7 +153,7 @@ void BM_SdlRenderGeometry(benchmark::State& state) {
         std::vector<uint32_t> px(64 * 64);
         const uint32_t cols[2] = {0xFFC04020, 0xFF2040C0};
         for (int k = 0; k < 2; ++k) {
-            for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? cols[k] : 0xFFFFFFFF;
+            for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? cols[k] : kHalfWhite;
             tex[k] = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 64);
             SDL_UpdateTexture(tex[k], nullptr, px.data(), 64 * 4);
             SDL_SetTextureBlendMode(tex[k], SDL_BLENDMODE_BLEND);
