@@ -11,6 +11,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,6 +104,24 @@ void CLoadingScreenWidget::OnLButtonDown(double, double) {
     if (done) endTimer = 0.1;
 }
 
+static double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double (*CLoadingScreenWidget::clock)() = SteadySeconds;
+
+void CLoadingScreenWidget::LoadNext() {
+    LoadElement(current);
+    if (std::strcmp(current->Value(), "total") != 0) {
+        progress += UnitsOf(current);
+        fraction = (double)progress / (double)total;
+        if (fraction < 0.0) fraction = 0.0;
+        if (fraction > 1.0) fraction = 1.0;
+    }
+    current = current->NextSiblingElement();
+    if (!current && g_pPyx) g_pPyx->System_SetStateBool(PYX_DONTSUSPEND, false);
+}
+
 void CLoadingScreenWidget::Update(float dt, bool) {
     if (!done) {
         if (!current) {
@@ -109,15 +129,17 @@ void CLoadingScreenWidget::Update(float dt, bool) {
             OnAllLoaded();
             endTimer = 0.0;
         } else {
-            LoadElement(current);
-            if (std::strcmp(current->Value(), "total") != 0) {
-                progress += UnitsOf(current);
-                fraction = (double)progress / (double)total;
-                if (fraction < 0.0) fraction = 0.0;
-                if (fraction > 1.0) fraction = 1.0;
-            }
-            current = current->NextSiblingElement();
-            if (!current && g_pPyx) g_pPyx->System_SetStateBool(PYX_DONTSUSPEND, false);
+            // Redrawing the screen after every element would cost more than the loading: load
+            // for a share of the time a frame takes (measured, so it holds under vsync and under
+            // the frame cap alike), always at least one element, and let the bar show how far
+            // that got. The bar thus moves on every frame by the time spent.
+            const double start = clock();
+            if (lastUpdateAt >= 0.0 && start > lastUpdateAt) framePeriod = start - lastUpdateAt;
+            lastUpdateAt = start;
+            const double budget = std::min(kMaxBudget, std::max(kMinBudget, framePeriod * kBudgetShare));
+            do {
+                LoadNext();
+            } while (current && clock() - start < budget);
         }
         if (set) set->SetElementSubRect(ELEMENT_BAR, 0, fraction, 0, 1);
         if (!done) return;

@@ -1,5 +1,6 @@
-// The loading screen: loads what "reslist.xml" lists, one element per frame, behind a progress
-// bar; then a prompt blinks and a click leads on to the game.
+// The loading screen: loads what "reslist.xml" lists behind a progress bar, as many elements
+// per frame as fit in the frame's time budget; then a prompt blinks and a click leads on to the
+// game.
 #pragma once
 
 #include "framework/gui/CMessage.h"
@@ -35,6 +36,18 @@ public:
 
     // Loads what one list element names (nothing for unknown names or a missing attribute).
     static void LoadElement(const TiXmlElement* element);
+    // Loads the current element and moves the bar and the list on (step 2 of the update).
+    void LoadNext();
+
+    // Seconds of a monotonic clock; tests replace it.
+    static double (*clock)();
+    // Share of the time between two frames that loading may take; the rest is the frame's own
+    // drawing and waiting. Within kMinBudget .. kMaxBudget seconds.
+    static constexpr double kBudgetShare = 0.75;
+    static constexpr double kMinBudget = 0.005;
+    static constexpr double kMaxBudget = 0.05;
+    double lastUpdateAt = -1.0;   // clock at the previous update, -1 = none yet
+    double framePeriod = 1.0 / 60.0;
 
     double endTimer = 0.0;   // seconds until the final command; 0 = not armed
     uint8_t done = 0;

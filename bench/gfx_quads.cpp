@@ -1,12 +1,23 @@
 // Textured quads per frame through the engine's batch (Gfx_RenderQuad) beside the same quads
 // through SDL's own renderer (SDL_RenderGeometry), into windows of the same size. Two textures
-// alternate every 100 quads. The counter cpu_ns_per_quad is the drawing thread's CPU time per
-// quad (the rasteriser's own threads are the GPU's work, not ours); ratio_vs_sdl = ours / SDL.
+// alternate every 100 quads. Both sides sample the nearest texel (the game's setting, and SDL's
+// default scale quality), swap without vsync, and finish every frame (glFinish after the
+// present), so a frame's time is its whole cost, and both blend (the sprites have see-through
+// texels). Counters:
+//   wall_us_per_frame          wall time of a finished frame
+//   cpu_ns_per_quad            the drawing thread's CPU time per quad (the rasteriser's own
+//                              threads are the GPU's work, not ours)
+//   process_cpu_us_per_frame   every thread of the process (the rasteriser's included)
+//   ratio_vs_sdl, wall_ratio_vs_sdl: ours / SDL for the two above.
+// Run with SDL_VIDEODRIVER=offscreen, or under xvfb-run for GLX.
 #include "engine/PYX_Impl.h"
 #include "engine/pyx.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <ctime>
@@ -21,7 +32,40 @@ double ThreadCpuNs() {
     return ts.tv_sec * 1e9 + ts.tv_nsec;
 }
 
-std::map<int, double> g_oursNsPerQuad;
+double ProcessCpuNs() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e9 + ts.tv_nsec;
+}
+
+double WallNs() {
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+struct Result {
+    double nsPerQuad = 0, wallUs = 0;
+};
+std::map<int, Result> g_ours;
+
+void Report(benchmark::State& state, int n, double cpu, double wall, double proc, bool ours) {
+    const double frames = double(state.iterations());
+    Result r;
+    r.nsPerQuad = cpu / (frames * n);
+    r.wallUs = wall / frames / 1000.0;
+    state.counters["cpu_ns_per_quad"] = r.nsPerQuad;
+    state.counters["wall_us_per_frame"] = r.wallUs;
+    state.counters["process_cpu_us_per_frame"] = proc / frames / 1000.0;
+    if (ours) {
+        g_ours[n] = r;
+        return;
+    }
+    auto it = g_ours.find(n);
+    if (it == g_ours.end()) return;
+    if (r.nsPerQuad > 0) state.counters["ratio_vs_sdl"] = it->second.nsPerQuad / r.nsPerQuad;
+    if (r.wallUs > 0) state.counters["wall_ratio_vs_sdl"] = it->second.wallUs / r.wallUs;
+}
 
 PYX* Engine() {
     static PYX* p = nullptr;
@@ -34,6 +78,7 @@ PYX* Engine() {
     p->System_SetStateBool(PYX_SHOWSPLASH, false);
     p->System_SetStateBool(PYX_USESOUND, false);
     p->System_SetStateInt(PYX_FPS, 0);
+    p->System_SetStateBool(PYX_TEXTUREFILTER, false);
     if (!p->System_Initiate()) {
         fprintf(stderr, "engine: %s\n", p->System_GetErrorMessage());
         exit(1);
@@ -41,10 +86,13 @@ PYX* Engine() {
     return p;
 }
 
+// Sprites with see-through texels, so that both sides blend every pixel.
+const uint32_t kHalfWhite = 0x80FFFFFF;
+
 pyxTexture MakeTexture(PYX* p, uint32_t argb) {
     pyxTexture t = p->Texture_Create(64, 64);
     uint32_t* px = p->Texture_Lock(t, false);
-    for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? argb : 0xFFFFFFFF;
+    for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? argb : kHalfWhite;
     p->Texture_Unlock(t);
     return t;
 }
@@ -58,9 +106,7 @@ void BM_PyxRenderQuad(benchmark::State& state) {
     PYX* p = Engine();
     static pyxTexture tex[2] = {MakeTexture(p, 0xFFC04020), MakeTexture(p, 0xFF2040C0)};
     const int n = int(state.range(0));
-    double cpu = 0;
-    for (auto _ : state) {
-        double t0 = ThreadCpuNs();
+    auto frame = [&] {
         p->Gfx_BeginScene();
         p->Gfx_Clear(0xFF000000);
         pyxQuad q;
@@ -76,15 +122,24 @@ void BM_PyxRenderQuad(benchmark::State& state) {
             p->Gfx_RenderQuad(&q);
         }
         p->Gfx_EndScene();
+        glFinish();
+    };
+    // The rasteriser compiles its code for each new state on first use: not part of a frame.
+    for (int i = 0; i < 5; ++i) frame();
+    double cpu = 0, wall = 0, proc = 0;
+    for (auto _ : state) {
+        double t0 = ThreadCpuNs(), w0 = WallNs(), p0 = ProcessCpuNs();
+        frame();
         cpu += ThreadCpuNs() - t0;
+        wall += WallNs() - w0;
+        proc += ProcessCpuNs() - p0;
     }
-    double perQuad = cpu / (double(state.iterations()) * n);
-    g_oursNsPerQuad[n] = perQuad;
-    state.counters["cpu_ns_per_quad"] = perQuad;
+    Report(state, n, cpu, wall, proc, true);
 }
 
 void BM_SdlRenderGeometry(benchmark::State& state) {
     Engine();  // SDL video is up
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     static SDL_Window* win = SDL_CreateWindow("sdl", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
     static SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!ren) {
@@ -98,7 +153,7 @@ void BM_SdlRenderGeometry(benchmark::State& state) {
         std::vector<uint32_t> px(64 * 64);
         const uint32_t cols[2] = {0xFFC04020, 0xFF2040C0};
         for (int k = 0; k < 2; ++k) {
-            for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? cols[k] : 0xFFFFFFFF;
+            for (int i = 0; i < 64 * 64; ++i) px[i] = (i & 8) ? cols[k] : kHalfWhite;
             tex[k] = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 64);
             SDL_UpdateTexture(tex[k], nullptr, px.data(), 64 * 4);
             SDL_SetTextureBlendMode(tex[k], SDL_BLENDMODE_BLEND);
@@ -106,9 +161,7 @@ void BM_SdlRenderGeometry(benchmark::State& state) {
     }
     const int n = int(state.range(0));
     const int idx[6] = {0, 1, 2, 2, 3, 0};
-    double cpu = 0;
-    for (auto _ : state) {
-        double t0 = ThreadCpuNs();
+    auto frame = [&] {
         SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
         SDL_RenderClear(ren);
         SDL_Vertex v[4];
@@ -125,14 +178,20 @@ void BM_SdlRenderGeometry(benchmark::State& state) {
             SDL_RenderGeometry(ren, tex[(i / 100) & 1], v, 4, idx, 6);
         }
         SDL_RenderPresent(ren);
+        glFinish();   // SDL's renderer leaves its own context current
+    };
+    for (int i = 0; i < 5; ++i) frame();
+    double cpu = 0, wall = 0, proc = 0;
+    for (auto _ : state) {
+        double t0 = ThreadCpuNs(), w0 = WallNs(), p0 = ProcessCpuNs();
+        frame();
         cpu += ThreadCpuNs() - t0;
+        wall += WallNs() - w0;
+        proc += ProcessCpuNs() - p0;
     }
-    double perQuad = cpu / (double(state.iterations()) * n);
-    state.counters["cpu_ns_per_quad"] = perQuad;
     static SDL_RendererInfo info;
     if (SDL_GetRendererInfo(ren, &info) == 0) state.SetLabel(info.name);
-    auto it = g_oursNsPerQuad.find(n);
-    if (it != g_oursNsPerQuad.end() && perQuad > 0) state.counters["ratio_vs_sdl"] = it->second / perQuad;
+    Report(state, n, cpu, wall, proc, false);
 }
 
 }  // namespace

@@ -20,13 +20,38 @@ bool GfxDepthTest(PYX_Impl* e) {
 }
 
 void GfxFillMvp(PYX_Impl* e, const Matrix4& worldView, float* out) {
-    Matrix4 m = worldView * e->gfx->proj * GfxToGLClip();
+    Matrix4 m = worldView * e->gfx->proj * GfxToGLClip(!e->gfx->dev->WindowBound());
     memcpy(out, m.m, sizeof m.m);
 }
 
 uint32_t GfxGLName(PYX_Impl* e, pyxTexture tex) {
     PyxTextureEntry* t = tex ? e->gfx->Find(tex) : nullptr;
     return t ? t->glName : 0;
+}
+
+// Whether every fragment of the queued batch comes out with alpha 1: opaque vertex colours and,
+// when textured, texture coordinates that stay inside the texture's opaque picture (a linear
+// filter must keep half a texel off its edge, where the transparent margin would mix in).
+static bool BatchIsOpaque(PYX_Impl* e) {
+    PyxGfx* g = e->gfx;
+    const PyxTextureEntry* t = g->curTexture ? g->Find(g->curTexture) : nullptr;
+    if (g->curTexture && (!t || !t->opaque)) return false;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    if (t) {
+        const float w = float(t->imgW ? t->imgW : t->texW), h = float(t->imgH ? t->imgH : t->texH);
+        const float margin = g->dev->FilterLinear() ? 0.5f : 0.0f;
+        u0 = margin / t->texW;
+        v0 = margin / t->texH;
+        u1 = (w - margin) / t->texW;
+        v1 = (h - margin) / t->texH;
+    }
+    const int n = g->nPrim * g->curPrimType;
+    for (int i = 0; i < n; ++i) {
+        const pyxVertex& v = g->vertArray[i];
+        if ((v.col >> 24) != 0xFF) return false;
+        if (t && !(v.tx >= u0 && v.tx <= u1 && v.ty >= v0 && v.ty <= v1)) return false;
+    }
+    return true;
 }
 
 // The whole render state of the batch, from the blend bits alone.
@@ -42,6 +67,9 @@ static plat::GLRenderState BatchState(PYX_Impl* e) {
     else
         st.colorOp = plat::GLOP_MODULATE;
     st.alphaBlend = (b & PYX_BLEND_ALPHABLEND) != 0;
+    // Normal blending of an opaque fragment gives the fragment itself, bit for bit (additive
+    // blending does not).
+    st.blend = !(st.alphaBlend && BatchIsOpaque(e));
     st.depthTest = GfxDepthTest(e);
     st.depthWrite = (b & PYX_BLEND_ZWRITE) != 0;
     st.tex0 = GfxGLName(e, g->curTexture);
@@ -140,7 +168,7 @@ static bool ApplyWindowState(PYX_Impl* e) {
 // The batch state and the default transforms after the device objects are made.
 static void InitDeviceObjects(PYX_Impl* e) {
     PyxGfx* g = e->gfx;
-    g->dev->SetFiltering(!e->bTextureFilter);
+    g->dev->SetFiltering(e->bTextureFilter != 0);
     g->nPrim = 0;
     g->curPrimType = PYX_PRIM_QUADS;
     g->curBlend = PYX_BLEND_DEFAULT;
@@ -206,7 +234,10 @@ bool PYX_Impl::_GfxInit() {
         g->dev->Destroy();
         return false;
     }
-    g->dev->SetSwapInterval(nFPS == PYX_FPS_VSYNC);
+    bool swapSet = g->dev->SetSwapInterval(nFPS == PYX_FPS_VSYNC);
+    bVsyncCap = nFPS == PYX_FPS_VSYNC && !swapSet;
+    nDisplayRefresh = g->desktopMode.refresh;
+    nVsyncProbeFrames = 0;
     bSceneOpen = false;
     g->vertArray = nullptr;
     InitDeviceObjects(this);
@@ -227,17 +258,20 @@ void PYX_Impl::_GfxDone() {
 void PYX_Impl::_GfxOnTextureFilterChanged() {
     if (gfx->dev->IsCreated()) {
         GfxFlush(this, gfx->vertArray == nullptr);
-        gfx->dev->SetFiltering(!bTextureFilter);
+        gfx->dev->SetFiltering(bTextureFilter != 0);
     }
 }
 
 bool PYX_Impl::_GfxOnFPSChanged(int, int newFps) {
-    gfx->dev->SetSwapInterval(newFps == PYX_FPS_VSYNC);
-    return true;
+    bool vsync = newFps == PYX_FPS_VSYNC;
+    bool set = gfx->dev->SetSwapInterval(vsync);
+    bVsyncCap = vsync && !set;
+    nVsyncProbeFrames = 0;
+    return set;
 }
 
 void PYX_Impl::_GfxOnWindowResized(int w, int h) {
-    // A stand-alone window keeps its back buffer: the blit at present fits any drawable.
+    // A stand-alone window keeps its back buffer: the viewport fits it into any drawable.
     if (!hwndParent || w <= 0 || h <= 0 || !gfx->dev->IsCreated()) return;
     nScreenWidth = w;
     nScreenHeight = h;
@@ -316,6 +350,7 @@ bool PYX_Impl::Gfx_BeginScene(pyxTarget* target) {
         g->proj = GfxScreenProjection(g->wsd, target->width, target->height, false);
     } else {
         g->dev->BindSurface(g->dev->BackBuffer());
+        g->dev->BeginWindowFrame();
         g->proj = ScreenProjection(this);
     }
     g->curTarget = target;

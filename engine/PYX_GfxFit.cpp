@@ -147,8 +147,8 @@ Matrix4 GfxClipProjection(int x, int y, int w, int h) {
            Matrix4::OrthoOffCenterLH(float(x), float(x + w), float(-(y + h)), float(-y), 0.0f, 1.0f);
 }
 
-Matrix4 GfxToGLClip() {
-    Matrix4 m = Matrix4::Scale(1.0f, -1.0f, 2.0f);
+Matrix4 GfxToGLClip(bool rowsTopDown) {
+    Matrix4 m = Matrix4::Scale(1.0f, rowsTopDown ? -1.0f : 1.0f, 2.0f);
     m.m[3][2] = -1.0f;
     return m;
 }

@@ -22,6 +22,14 @@ int NextPow2(int v) {
 
 const int kMaxTextureSide = 8192;
 
+// Whether the w x h texels at the top left of rows `pitch` apart are all opaque.
+bool AllOpaque(const uint32_t* argb, int w, int h, int pitch) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((argb[size_t(y) * pitch + x] >> 24) != 0xFF) return false;
+    return true;
+}
+
 pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
     pyxTexture id = g->nextTexture++;
     if (g->nextTexture == 0) g->nextTexture = 1;
@@ -29,7 +37,7 @@ pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
     return id;
 }
 
-// A texture of at least w x h (powers of two) with a zeroed shadow; 0 on failure.
+// A texture of at least w x h (powers of two); 0 on failure. Its pixels are uploaded by the caller.
 pyxTexture NewTexture(PYX_Impl* e, int w, int h, bool mipmaps) {
     PyxGfx* g = e->gfx;
     if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || !g->dev->IsCreated()) return 0;
@@ -39,7 +47,6 @@ pyxTexture NewTexture(PYX_Impl* e, int w, int h, bool mipmaps) {
     t.mipmaps = mipmaps;
     t.glName = g->dev->CreateTexture(t.texW, t.texH, mipmaps);
     if (!t.glName) return 0;
-    t.shadow.assign(size_t(t.texW) * t.texH, 0);
     return AddEntry(g, t);
 }
 
@@ -54,7 +61,8 @@ pyxTexture PYX_Impl::Texture_Create(int width, int height) {
         return 0;
     }
     PyxTextureEntry* e = gfx->Find(t);
-    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, e->shadow.data(), false);
+    std::vector<uint32_t> zero(size_t(e->texW) * e->texH, 0);
+    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, zero.data(), false);
     return t;
 }
 
@@ -82,8 +90,15 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
     PyxTextureEntry* e = gfx->Find(t);
     e->imgW = w;
     e->imgH = h;
-    for (int y = 0; y < h; ++y) memcpy(&e->shadow[size_t(y) * e->texW], &pixels[size_t(y) * w], size_t(w) * 4);
-    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, e->shadow.data(), bMipmap);
+    e->opaque = AllOpaque(pixels.data(), w, h, w);
+    // The power-of-two texture is uploaded whole, the margin transparent black; the padded copy
+    // lives only for the upload.
+    if (e->texW != w || e->texH != h) {
+        std::vector<uint32_t> padded(size_t(e->texW) * e->texH, 0);
+        for (int y = 0; y < h; ++y) memcpy(&padded[size_t(y) * e->texW], &pixels[size_t(y) * w], size_t(w) * 4);
+        pixels.swap(padded);
+    }
+    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, pixels.data(), bMipmap);
     return t;
 }
 
@@ -124,6 +139,14 @@ uint32_t* PYX_Impl::Texture_Lock(pyxTexture tex, bool bReadOnly, int left, int t
         left = top = 0;
         height = e->texH;
     }
+    // The CPU copy exists only while the texture is locked: it is read back from the device
+    // (GL keeps textures across resets, so no copy is needed for a lost device either).
+    e->shadow.assign(size_t(e->texW) * e->texH, 0);
+    if (!gfx->dev->ReadTexture(e->glName, e->texW, e->texH, e->shadow.data())) {
+        std::vector<uint32_t>().swap(e->shadow);
+        _PostError("Can't lock texture");
+        return nullptr;
+    }
     e->locked = true;
     e->lockReadOnly = bReadOnly;
     e->lockTop = top;
@@ -136,7 +159,12 @@ void PYX_Impl::Texture_Unlock(pyxTexture tex) {
     PyxTextureEntry* e = gfx->Find(tex);
     if (!e || !e->locked) return;
     e->locked = false;
-    if (!e->lockReadOnly) gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
+    if (!e->lockReadOnly) {
+        gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
+        const int w = e->imgW ? e->imgW : e->texW, h = e->imgH ? e->imgH : e->texH;
+        e->opaque = AllOpaque(e->shadow.data(), w, h, e->texW);
+    }
+    std::vector<uint32_t>().swap(e->shadow);
 }
 
 // ---- render targets -------------------------------------------------------------------------
@@ -420,10 +448,12 @@ void PYX_Impl::System_Snapshot(const char* filename) {
         }
         if (path.empty()) return;
     }
-    const plat::GLSurface& back = g->dev->BackBuffer();
-    std::vector<uint32_t> px(size_t(back.width) * back.height);
-    g->dev->BindSurface(back);
-    g->dev->ReadPixels(0, 0, back.width, back.height, px.data());
+    // What the window shows: the back buffer as drawn into the drawable, bars included.
+    g->dev->BindSurface(g->dev->BackBuffer());
+    int w = 0, h = 0;
+    g->dev->DrawableSize(&w, &h);
+    std::vector<uint32_t> px(size_t(w) * h);
+    g->dev->ReadPixels(0, 0, w, h, px.data());
     if (g->curTarget) g->dev->BindSurface(g->curTarget->surface);
-    if (!WriteBmp(path.c_str(), back.width, back.height, px)) System_Log("Can't write snapshot %s", path.c_str());
+    if (!WriteBmp(path.c_str(), w, h, px)) System_Log("Can't write snapshot %s", path.c_str());
 }

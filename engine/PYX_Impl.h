@@ -209,6 +209,14 @@ public:
     uint32_t dt = 0;       // last measured step (ms)
     int cfps = 0;          // frames in the running second
     bool bInitiated = false;
+    // PYX_FPS_VSYNC paces by the swap when the driver blocks in it; where it does not (the swap
+    // interval refused, or frames coming faster than the display refreshes) the loop keeps a
+    // 60-frame cap instead.
+    bool bVsyncCap = false;
+    int nDisplayRefresh = 0;           // Hz, 0 = unknown (taken as 60)
+    uint32_t tVsyncProbe = 0;          // start of the running probe of the swap's pace
+    int nVsyncProbeFrames = 0;
+    int nCapPhase = 0;                 // 17, 17, 16 ms: three frames in 50 ms
 
     PyxClock* clock = nullptr;         // never null after construction
 
@@ -219,6 +227,11 @@ public:
     void _HandleEvent(const plat::Event& ev);
     // Runs one turn of the loop; returns false when the loop must end. Split out for tests.
     bool _LoopTurn(bool* frameRan);
+    // Milliseconds a frame must last before the next one starts (0: as fast as the swap allows).
+    uint32_t _FrameWait() const;
+    // After a frame under PYX_FPS_VSYNC: falls back to the cap when the swap does not block.
+    void _ProbeVsync();
+    void _ApplyCursorVisibility();
     bool bQuit = false;
 
     // ---- graphics area (PYX_Gfx*.cpp) -----------------------------------------------------
@@ -228,7 +241,7 @@ public:
     bool _GfxInit();                   // after the window exists: device, fitting, batch
     void _GfxDone();                   // releases every graphics object
     void _GfxOnTextureFilterChanged();
-    bool _GfxOnFPSChanged(int oldFps, int newFps);   // swap interval rebuild when the sign changes
+    bool _GfxOnFPSChanged(int oldFps, int newFps);   // swap interval rebuild when the sign changes; false when refused
     void _GfxOnWindowResized(int w, int h);
     void _GfxSetTitle();
 

@@ -4,10 +4,12 @@
 #include "engine/PyxInput.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/GLDevice.h"
 #include "engine/platform/Keys.h"
 #include "engine/platform/Mouse.h"
 #include "engine/platform/Platform.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -213,10 +215,23 @@ void PyxInput::SetMousePos(float x, float y) {
 }
 
 // ---- PYX_Impl -----------------------------------------------------------------------------
+// Where the back buffer lies in the window now (the identity without a window or a device).
+static plat::ViewFit WindowFit(PYX_Impl* e) {
+    int ww = 0, wh = 0;
+    if (!e->hwnd || !e->gfx || e->gfx->backW <= 0 || e->gfx->backH <= 0 || !plat::WindowSize(e->hwnd, &ww, &wh))
+        return plat::ViewFit::Compute(0, 0, 0, 0);
+    return plat::ViewFit::Compute(e->gfx->backW, e->gfx->backH, ww, wh);
+}
+
 void PYX_Impl::_InputConstruct() {
     input = new PyxInput();
     input->capture = [](bool on) { plat::CaptureMouse(on); };
-    input->warp = [this](int x, int y) { plat::WarpMouse(hwnd, x, y); };
+    // Positions of the game are back-buffer pixels; the system cursor moves in window pixels.
+    input->warp = [this](int x, int y) {
+        double wx = x, wy = y;
+        WindowFit(this).ToWindow(x, y, &wx, &wy);
+        plat::WarpMouse(hwnd, int(std::lround(wx)), int(std::lround(wy)));
+    };
 }
 
 void PYX_Impl::_InputDestruct() {
@@ -227,8 +242,10 @@ void PYX_Impl::_InputDestruct() {
 void PYX_Impl::_InputInit() {
     int x = 0, y = 0;
     input->inWindow = plat::CursorInWindow(hwnd, &x, &y);
-    input->mouseX = float(x);
-    input->mouseY = float(y);
+    double bx = x, by = y;
+    WindowFit(this).ToBack(x, y, &bx, &by);
+    input->mouseX = float(bx);
+    input->mouseY = float(by);
     memset(input->keys, 0, sizeof input->keys);
 }
 
@@ -239,7 +256,18 @@ void PYX_Impl::_InputOnEvent(const plat::Event& ev) {
         w = gfx->wsd.modeWidth;
         h = gfx->wsd.modeHeight;
     }
-    input->OnEvent(ev, w, h, !bActive && !bDontSuspend);
+    plat::Event mapped = ev;
+    if (ev.type == plat::EV_MOUSE_MOVE || ev.type == plat::EV_MOUSE_DOWN || ev.type == plat::EV_MOUSE_UP ||
+        ev.type == plat::EV_WHEEL) {
+        // The window may have any size (maximised, tiled, a full-screen mode not granted): its
+        // pixels map onto the back buffer as the picture is drawn into it.
+        // A window pixel stands for the back-buffer pixel under its centre.
+        double bx = ev.x, by = ev.y;
+        WindowFit(this).ToBack(ev.x + 0.5, ev.y + 0.5, &bx, &by);
+        mapped.x = int(std::floor(bx));
+        mapped.y = int(std::floor(by));
+    }
+    input->OnEvent(mapped, w, h, !bActive && !bDontSuspend);
 }
 
 void PYX_Impl::_InputUpdateMouseOver() {

@@ -110,7 +110,10 @@ void PYX_Impl::System_SetStateBool(pyxBoolState state, bool value) {
             }
             break;
         case PYX_DONTSUSPEND: bDontSuspend = value; break;
-        case PYX_HIDEMOUSE: bHideMouse = value; break;
+        case PYX_HIDEMOUSE:
+            bHideMouse = value;
+            _ApplyCursorVisibility();
+            break;
         case PYX_SHOWSPLASH: bSplash = value; break;
         case PYX_WIDESCREEN: bWideScreen = value; break;
         case PYX_ZENABLE: if (!bInitiated) bZEnable = value; break;
@@ -250,7 +253,7 @@ bool PYX_Impl::System_Initiate() {
         _PostError("Can't register window class");
         return false;
     }
-    hwnd = plat::CreateWindow(szWinTitle.c_str(), nScreenWidth, nScreenHeight, false);
+    hwnd = plat::CreateWindow(szWinTitle.c_str(), nScreenWidth, nScreenHeight, false, bZBuffer);
     if (!hwnd) {
         _PostError("Can't create window");
         return false;
@@ -304,8 +307,14 @@ void PYX_Impl::System_Shutdown() {
 
 // ---- the main loop ------------------------------------------------------------------------
 
+void PYX_Impl::_ApplyCursorVisibility() {
+    // Over an active window the game draws its own pointer when PYX_HIDEMOUSE is on.
+    if (hwnd) plat::ShowSystemCursor(!(bHideMouse && bActive));
+}
+
 void PYX_Impl::_FocusChange(bool active) {
     bActive = active;
+    _ApplyCursorVisibility();
     if (active) {
         if (procFocusGainFunc) procFocusGainFunc();
     } else {
@@ -315,9 +324,7 @@ void PYX_Impl::_FocusChange(bool active) {
 
 void PYX_Impl::_HandleEvent(const plat::Event& ev) {
     switch (ev.type) {
-        case plat::EV_QUIT:
-            bQuit = true;
-            break;
+        case plat::EV_QUIT:           // the process is asked to quit (SIGTERM, the session ending)
         case plat::EV_CLOSE_REQUEST:
             // The exit callback may refuse; otherwise the window closes and the loop ends.
             if (procExitFunc && !procExitFunc()) break;
@@ -383,10 +390,13 @@ bool PYX_Impl::_LoopTurn(bool* frameRan) {
     } while (now == t0);
     dt = now - t0;
 
-    if (dt < nFixedDelta) {
-        if (dt + 3 < nFixedDelta) clock->Sleep(1);
+    uint32_t wait = _FrameWait();
+    if (dt < wait) {
+        // Sleep through the wait, leaving at most the last millisecond to the spin above.
+        if (wait - dt > 1) clock->Sleep(wait - dt - 1);
         return true;
     }
+    if (nFPS == PYX_FPS_VSYNC && bVsyncCap) nCapPhase = (nCapPhase + 1) % 3;
 
     fDeltaTime = dt / 1000.0f;
     if (fDeltaTime > 0.2f) fDeltaTime = nFixedDelta ? nFixedDelta / 1000.0f : 0.01f;
@@ -405,9 +415,39 @@ bool PYX_Impl::_LoopTurn(bool* frameRan) {
     *frameRan = true;
     if (procFrameFunc && procFrameFunc()) return false;
     if (procRenderFunc) procRenderFunc();
+    _ProbeVsync();
     if (hwndParent) return false;
     _ClearQueue();
     return true;
+}
+
+uint32_t PYX_Impl::_FrameWait() const {
+    if (nFPS == PYX_FPS_VSYNC) return bVsyncCap ? (nCapPhase == 2 ? 16u : 17u) : 0u;
+    return nFixedDelta;
+}
+
+void PYX_Impl::_ProbeVsync() {
+    if (nFPS != PYX_FPS_VSYNC || bVsyncCap) {
+        nVsyncProbeFrames = 0;
+        return;
+    }
+    // Frames that come half as fast again as the display refreshes were not held by the swap.
+    const int kProbeFrames = 30;
+    if (nVsyncProbeFrames == 0) {
+        tVsyncProbe = t0;
+        nVsyncProbeFrames = 1;
+        return;
+    }
+    if (++nVsyncProbeFrames <= kProbeFrames) return;
+    int refresh = nDisplayRefresh > 0 ? nDisplayRefresh : 60;
+    uint32_t elapsed = t0 - tVsyncProbe;
+    // kProbeFrames frames at 1.5 x refresh take kProbeFrames * 1000 / (1.5 * refresh) ms.
+    if (uint64_t(elapsed) * 3 * uint64_t(refresh) < uint64_t(kProbeFrames) * 2000u) {
+        bVsyncCap = true;
+        nCapPhase = 0;
+        System_Log("The swap does not wait for the display: frames are capped at 60 a second");
+    }
+    nVsyncProbeFrames = 0;
 }
 
 bool PYX_Impl::System_Start() {
@@ -421,11 +461,13 @@ bool PYX_Impl::System_Start() {
     }
     bActive = true;
     bQuit = false;
+    _ApplyCursorVisibility();
     bool ran;
     while (_LoopTurn(&ran)) {
     }
     _ClearQueue();
     bActive = false;
+    _ApplyCursorVisibility();
     return true;
 }
 

@@ -45,8 +45,9 @@ void GfxScreenToGame(const WideScreenData& wd, int W, int H, float* x, float* y)
 Matrix4 GfxScreenProjection(const WideScreenData& wd, int W, int H, bool fitted);
 // Projection of a clipping rectangle (top-left x, y; width, height in target pixels).
 Matrix4 GfxClipProjection(int x, int y, int w, int h);
-// Engine clip space to the GL surface: row 0 of every surface is its top, z 0..1 to -1..1.
-Matrix4 GfxToGLClip();
+// Engine clip space to the GL surface, z 0..1 to -1..1. Render targets keep row 0 at the top
+// (rowsTopDown, the picture flipped into GL's bottom-up rows); the window is drawn as it is.
+Matrix4 GfxToGLClip(bool rowsTopDown);
 
 // ---- device state -------------------------------------------------------------------------
 // What the device query reports at the start of a scene; tests force the lost states.
@@ -76,8 +77,11 @@ struct PyxTextureEntry {
     int texW = 0, texH = 0;     // level 0 (powers of two)
     int imgW = 0, imgH = 0;     // the picture's own size (0 unless loaded from an image)
     bool mipmaps = false;
+    // Every texel of the picture (imgW x imgH, or the whole texture when it was made empty) has
+    // alpha 255: quads that sample only the picture need no blending.
+    bool opaque = false;
     pyxTarget* target = nullptr;   // set for a render target's texture
-    std::vector<uint32_t> shadow;  // ARGB, texW x texH, row 0 at the top
+    std::vector<uint32_t> shadow;  // ARGB, texW x texH, row 0 at the top; only while locked
     bool locked = false;
     bool lockReadOnly = true;
     int lockTop = 0, lockBottom = 0;

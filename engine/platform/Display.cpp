@@ -1,5 +1,7 @@
 #include "engine/platform/Display.h"
 
+#include "engine/platform/Platform.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -103,6 +105,7 @@ bool SetWindowed(void* window, int width, int height) {
     if (SDL_SetWindowFullscreen(w, 0) != 0) return false;
     SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
     SDL_SetWindowBordered(w, SDL_TRUE);
+    ApplyWindowSizeOverride(&width, &height);
     SDL_SetWindowSize(w, width, height);
     SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return true;
@@ -111,8 +114,10 @@ bool SetWindowed(void* window, int width, int height) {
 bool SetFullScreen(void* window, const DisplayMode& mode, bool desktopMode) {
     SDL_Window* w = static_cast<SDL_Window*>(window);
     if (!w) return false;
-    if (desktopMode || g_override)
-        return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    // A made-up display (tests) has no mode to switch to: the window keeps the size it has,
+    // as under a window manager that does not grant full screen.
+    if (g_override) return true;
+    if (desktopMode) return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     SDL_DisplayMode m;
     SDL_zero(m);
     m.w = mode.width;

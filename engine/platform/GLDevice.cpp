@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -29,8 +31,11 @@ void main() {
 }
 )";
 
-// Preceded by "#version 330 core" and the MODE and HAS_TEX0 defines: one program per colour
-// operation, so no fragment pays for the branches of the others.
+// Preceded by "#version 330 core" and the MODE, HAS_TEX0 and ALPHA_TEST defines: one program per
+// colour operation, so no fragment pays for the branches of the others. The alpha test is only
+// compiled in where it can change the picture: a fragment of alpha below 1/255 blends to (almost
+// exactly) nothing, so it matters only when the fragment writes depth; a shader without discard
+// lets a software rasteriser keep its fast paths.
 const char* kFragmentShader = R"(
 in vec4 vCol;
 in vec2 vUV0;
@@ -38,7 +43,6 @@ in vec2 vUV1;
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
 uniform bool uHasTex1;
-uniform bool uAlphaTest;
 uniform float uFactor;
 out vec4 fragColor;
 void main() {
@@ -60,8 +64,10 @@ void main() {
     vec4 t1 = uHasTex1 ? texture(uTex1, vUV1) : vec4(1.0);
     c = mix(t0, t1, vCol.a);
 #endif
+#if ALPHA_TEST
     // Alpha test: at least 1 of 255.
-    if (uAlphaTest && c.a * 255.0 < 0.5) discard;
+    if (c.a * 255.0 < 0.5) discard;
+#endif
     fragColor = c;
 }
 )";
@@ -115,16 +121,18 @@ bool GLDevice::Create(void* window, std::string* error) {
         return false;
     }
     for (int mode = 0; mode < kModes; ++mode)
-        for (int tex = 0; tex < 2; ++tex) {
-            char prefix[96];
-            snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define HAS_TEX0 %d\n", mode, tex);
+        for (int variant = 0; variant < 4; ++variant) {
+            const int tex = variant & 1, test = variant >> 1;
+            char prefix[128];
+            snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define HAS_TEX0 %d\n#define ALPHA_TEST %d\n",
+                     mode, tex, test);
             GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error, prefix);
             if (!fs) {
                 glDeleteShader(vs);
                 Destroy();
                 return false;
             }
-            Program& p = programs_[mode][tex];
+            Program& p = programs_[mode][variant];
             p.id = glCreateProgram();
             glAttachShader(p.id, vs);
             glAttachShader(p.id, fs);
@@ -140,7 +148,6 @@ bool GLDevice::Create(void* window, std::string* error) {
             }
             p.uMvp = glGetUniformLocation(p.id, "uMvp");
             p.uHasTex1 = glGetUniformLocation(p.id, "uHasTex1");
-            p.uAlphaTest = glGetUniformLocation(p.id, "uAlphaTest");
             p.uFactor = glGetUniformLocation(p.id, "uFactor");
             glUseProgram(p.id);
             glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
@@ -174,10 +181,7 @@ bool GLDevice::Create(void* window, std::string* error) {
     glGenSamplers(1, &sampler_);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
-    SetFiltering(false);
+    SetFiltering(true);
     glBindSampler(0, sampler_);
     glBindSampler(1, sampler_);
 
@@ -222,20 +226,14 @@ std::string GLDevice::Renderer() const {
 // ---- surfaces -------------------------------------------------------------------------------
 
 bool GLDevice::CreateSurface(uint32_t colorTexture, int width, int height, bool depth, GLSurface* out) {
+    if (!context_ || !colorTexture) return false;
     GLSurface s;
     s.width = width;
     s.height = height;
     glGenFramebuffers(1, &s.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-    if (colorTexture) {
-        s.color = colorTexture;
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
-    } else {
-        glGenRenderbuffers(1, &s.color);
-        glBindRenderbuffer(GL_RENDERBUFFER, s.color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.color);
-    }
+    s.color = colorTexture;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
     if (depth) {
         glGenRenderbuffers(1, &s.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
@@ -243,8 +241,6 @@ bool GLDevice::CreateSurface(uint32_t colorTexture, int width, int height, bool 
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.depth);
     }
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    // The texture of a render target stays its owner's.
-    if (colorTexture) s.color = 0;
     if (!ok) {
         DestroySurface(&s);
         if (bound_) glBindFramebuffer(GL_FRAMEBUFFER, bound_->fbo);
@@ -258,19 +254,38 @@ bool GLDevice::CreateSurface(uint32_t colorTexture, int width, int height, bool 
 void GLDevice::DestroySurface(GLSurface* s) {
     if (!context_) return;
     if (bound_ == s) bound_ = nullptr;
-    if (s->fbo) glDeleteFramebuffers(1, &s->fbo);
-    if (s->color) glDeleteRenderbuffers(1, &s->color);
+    if (s->fbo) glDeleteFramebuffers(1, &s->fbo);  // the texture stays its owner's
     if (s->depth) glDeleteRenderbuffers(1, &s->depth);
     *s = GLSurface();
 }
 
 bool GLDevice::SetBackBuffer(int width, int height, bool depth) {
     if (!context_ || width <= 0 || height <= 0) return false;
+    // The window's own framebuffer: nothing to make, only the size the screen maps.
     bool wasBound = bound_ == &back_;
-    DestroySurface(&back_);
-    if (!CreateSurface(0, width, height, depth, &back_)) return false;
+    back_ = GLSurface();
+    back_.width = width;
+    back_.height = height;
+    (void)depth;
     if (wasBound || !bound_) BindSurface(back_);
     return true;
+}
+
+void GLDevice::DrawableSize(int* w, int* h) const {
+    int dw = 0, dh = 0;
+    if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &dw, &dh);
+    if (dw <= 0 || dh <= 0) {
+        dw = back_.width;
+        dh = back_.height;
+    }
+    *w = dw;
+    *h = dh;
+}
+
+ViewFit GLDevice::CurrentFit() const {
+    int dw, dh;
+    DrawableSize(&dw, &dh);
+    return ViewFit::Compute(back_.width, back_.height, dw, dh);
 }
 
 void GLDevice::BindSurface(const GLSurface& s) {
@@ -278,15 +293,35 @@ void GLDevice::BindSurface(const GLSurface& s) {
     bound_ = &s;
     boundW_ = s.width;
     boundH_ = s.height;
-    glViewport(0, 0, s.width, s.height);
+    SetViewport(0, 0, s.width, s.height);
 }
 
 void GLDevice::SetViewport(int x, int y, int w, int h) {
-    // Row 0 of a surface is GL's bottom row, and it holds the picture's top.
-    glViewport(x, y, w, h);
+    if (bound_ != &back_) {
+        // Render targets: row 0 is GL's bottom row, and it holds the picture's top.
+        glViewport(x, y, w, h);
+        return;
+    }
+    // The window: back-buffer pixels through the fit into drawable pixels, rows bottom-up.
+    int dw, dh;
+    DrawableSize(&dw, &dh);
+    ViewFit f = ViewFit::Compute(back_.width, back_.height, dw, dh);
+    double l = f.x + x * f.scaleX, r = f.x + (x + w) * f.scaleX;
+    double t = f.y + y * f.scaleY, b = f.y + (y + h) * f.scaleY;
+    int il = int(std::lround(l)), ir = int(std::lround(r)), it = int(std::lround(t)), ib = int(std::lround(b));
+    glViewport(il, dh - ib, ir - il > 0 ? ir - il : 1, ib - it > 0 ? ib - it : 1);
 }
 
 void GLDevice::Clear(uint32_t argb, bool depth) {
+    // On the window only the back buffer's picture is cleared: the bars around it stay black.
+    ViewFit f;
+    int dw = 0, dh = 0;
+    bool bars = false;
+    if (bound_ == &back_) {
+        DrawableSize(&dw, &dh);
+        f = ViewFit::Compute(back_.width, back_.height, dw, dh);
+        bars = !f.Covers(dw, dh);
+    }
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                  (argb >> 24) / 255.0f);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -296,36 +331,91 @@ void GLDevice::Clear(uint32_t argb, bool depth) {
         glClearDepth(1.0);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
-    glDisable(GL_SCISSOR_TEST);
+    if (bars) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(f.x, dh - f.y - f.h, f.w, f.h);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GLDevice::BeginWindowFrame() {
+    if (!context_ || bound_ != &back_) return;
+    int dw, dh;
+    DrawableSize(&dw, &dh);
+    if (ViewFit::Compute(back_.width, back_.height, dw, dh).Covers(dw, dh)) return;
+    // The bars are nobody's drawing: keep them black whatever the buffers held before.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void GLDevice::Present() {
-    if (!context_ || !back_.fbo) return;
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &dw, &dh);
-    if (dw <= 0 || dh <= 0) {
-        dw = back_.width;
-        dh = back_.height;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, back_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    bool same = dw == back_.width && dh == back_.height;
-    glBlitFramebuffer(0, 0, back_.width, back_.height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+    if (!context_) return;
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
-    glBindFramebuffer(GL_FRAMEBUFFER, bound_ ? bound_->fbo : back_.fbo);
 }
 
-void GLDevice::SetSwapInterval(bool vsync) {
-    if (!context_) return;
-    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) SDL_GL_SetSwapInterval(1);
+bool GLDevice::SetSwapInterval(bool vsync) {
+    if (!context_) return false;
+    return SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0;
 }
 
 void GLDevice::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
     if (!context_ || w <= 0 || h <= 0) return;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (bound_ != &back_) {
+        glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+        return;
+    }
+    int dw, dh;
+    DrawableSize(&dw, &dh);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, dh - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    // GL gives the bottom row first.
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        uint32_t* a = argb + size_t(top) * w;
+        uint32_t* b = argb + size_t(bottom) * w;
+        memcpy(row.data(), a, size_t(w) * 4);
+        memcpy(a, b, size_t(w) * 4);
+        memcpy(b, row.data(), size_t(w) * 4);
+    }
+}
+
+// ---- the fit of the back buffer in the window ---------------------------------------------
+
+ViewFit ViewFit::Compute(int bw, int bh, int ww, int wh) {
+    ViewFit f;
+    if (bw <= 0 || bh <= 0 || ww <= 0 || wh <= 0 || (bw == ww && bh == wh)) {
+        f.w = ww > 0 ? ww : bw;
+        f.h = wh > 0 ? wh : bh;
+        return f;
+    }
+    double s = std::min(double(ww) / bw, double(wh) / bh);
+    int pw = int(std::lround(bw * s)), ph = int(std::lround(bh * s));
+    if (pw > ww) pw = ww;
+    if (ph > wh) ph = wh;
+    f.x = (ww - pw) / 2;
+    f.y = (wh - ph) / 2;
+    f.w = pw;
+    f.h = ph;
+    f.scaleX = double(pw) / bw;
+    f.scaleY = double(ph) / bh;
+    return f;
+}
+
+void ViewFit::ToBack(double wx, double wy, double* bx, double* by) const {
+    *bx = (wx - x) / scaleX;
+    *by = (wy - y) / scaleY;
+}
+
+void ViewFit::ToWindow(double bx, double by, double* wx, double* wy) const {
+    *wx = x + bx * scaleX;
+    *wy = y + by * scaleY;
 }
 
 // ---- textures -------------------------------------------------------------------------------
@@ -369,34 +459,54 @@ void GLDevice::DeleteTexture(uint32_t tex) {
     glDeleteTextures(1, &t);
 }
 
-void GLDevice::SetFiltering(bool anisotropic) {
+bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb) {
+    if (!context_ || !tex || width <= 0 || height <= 0 || !argb) return false;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    bool ok = w == width && h == height;
+    if (ok) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return ok;
+}
+
+void GLDevice::SetFiltering(bool linear) {
     if (!sampler_) return;
-    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // Textures without a mip chain have their highest level at 0, so this needs no chain.
-    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    // Anisotropic sampling is not exact at one texel per pixel on every driver (Mesa's software
-    // rasteriser blurs it), and the game's pictures are drawn axis-aligned at their own size:
-    // both settings sample linearly.
-    (void)anisotropic;
-    if (maxAniso_ >= 1.0f) glSamplerParameterf(sampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    filterLinear_ = linear;
+    // Mip levels are taken whole (the nearest level); textures without a mip chain have their
+    // highest level at 0, so this needs no chain.
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
 }
 
 // ---- drawing --------------------------------------------------------------------------------
 
 void GLDevice::ApplyState(const GLRenderState& st) {
     int mode = st.colorOp >= 0 && st.colorOp < kModes ? st.colorOp : GLOP_MODULATE;
-    const Program& p = programs_[mode][st.tex0 != 0];
+    const bool test = st.alphaTest && st.depthTest && st.depthWrite;
+    const Program& p = programs_[mode][(st.tex0 != 0 ? 1 : 0) | (test ? 2 : 0)];
     glUseProgram(p.id);
     glUniformMatrix4fv(p.uMvp, 1, GL_FALSE, st.mvp);
     glUniform1i(p.uHasTex1, st.tex1 != 0);
-    glUniform1i(p.uAlphaTest, st.alphaTest);
     glUniform1f(p.uFactor, st.alphaFactor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, st.tex1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, st.tex0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+    if (st.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+    } else {
+        // Source alpha 1 blends to the source exactly: a software rasteriser then copies.
+        glDisable(GL_BLEND);
+        ++unblendedDraws;
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (st.depthTest) {
         glEnable(GL_DEPTH_TEST);

@@ -1,10 +1,12 @@
 // The OpenGL 3.3 core device under the engine's batch renderer: one shader program driven by the
 // render state handed in with every draw (nothing is inferred from earlier draws), a dynamic
-// vertex buffer, a static quad index buffer, textures, framebuffer-object surfaces and a
-// back-buffer surface that is blitted to the window at present.
+// vertex buffer, a static quad index buffer, textures and framebuffer-object render targets.
 //
-// Surfaces (back buffer, render targets) keep row 0 at the top, like every texture: the final
-// blit to the window flips the picture.
+// The screen is the window's own framebuffer: the back buffer is a size (the logical screen, or
+// the video mode when wide-screen fitting is on), drawn into the window's drawable through the
+// viewport, scaled to fit and centred when the window has another size. Render targets keep row
+// 0 at the top, like every texture; the window's rows run bottom-up, so the flip between the two
+// is in the projection (FlipsRows).
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,7 @@ enum GLColorOp {
 struct GLRenderState {
     int colorOp = GLOP_MODULATE;
     bool alphaBlend = true;     // destination factor inverse source alpha, else one
+    bool blend = true;          // false: every fragment is opaque, so blending would change nothing
     bool alphaTest = true;      // alpha at least 1/255
     bool depthTest = false;
     bool depthWrite = false;
@@ -33,12 +36,25 @@ struct GLRenderState {
     float mvp[16];              // row-major, row vectors, already in GL clip space
 };
 
-// One drawing surface: the back buffer or a render target.
+// Where a back buffer of bw x bh pixels sits in a window of ww x wh pixels: scaled by one factor
+// to the largest size that fits, centred, the rest left as bars. The same fit serves drawable
+// pixels (the picture) and window pixels (the mouse).
+struct ViewFit {
+    int x = 0, y = 0, w = 0, h = 0;   // the picture, top-left origin, window pixels
+    double scaleX = 1.0, scaleY = 1.0;// window pixels per back-buffer pixel
+    static ViewFit Compute(int bw, int bh, int ww, int wh);
+    bool Covers(int ww, int wh) const { return x == 0 && y == 0 && w == ww && h == wh; }
+    // Window pixels to back-buffer pixels and back (not clamped).
+    void ToBack(double wx, double wy, double* bx, double* by) const;
+    void ToWindow(double bx, double by, double* wx, double* wy) const;
+};
+
+// One drawing surface: the window (fbo 0) or a render target.
 struct GLSurface {
     uint32_t fbo = 0;
-    uint32_t color = 0;         // texture (render target) or renderbuffer (back buffer)
+    uint32_t color = 0;         // the render target's texture (not owned)
     uint32_t depth = 0;         // renderbuffer, 0 = none
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // for the window: the back-buffer size
 };
 
 class GLDevice {
@@ -47,6 +63,8 @@ public:
     ~GLDevice();
 
     // Makes a GL 3.3 core context on the (OpenGL-capable) SDL window and the device objects.
+    // The window's framebuffer needs a depth buffer of its own when the screen is to have one
+    // (plat::CreateWindow asks for it).
     bool Create(void* window, std::string* error);
     void Destroy();
     bool IsCreated() const { return context_ != nullptr; }
@@ -55,6 +73,7 @@ public:
     void MakeCurrent();
 
     // ---- surfaces ---------------------------------------------------------------------------
+    // The back buffer's size: what the projection and the viewport of the screen map.
     bool SetBackBuffer(int width, int height, bool depth);
     const GLSurface& BackBuffer() const { return back_; }
     bool CreateSurface(uint32_t colorTexture, int width, int height, bool depth, GLSurface* out);
@@ -62,19 +81,33 @@ public:
     void BindSurface(const GLSurface& s);  // also sets the viewport to the whole surface
     void SetViewport(int x, int y, int w, int h);  // in surface pixels, y from the top row
     void Clear(uint32_t argb, bool depth);
-    // Blits the back buffer to the window (fitted to any drawable size) and swaps.
+    // Starts a frame on the window: a picture that does not fill the window gets black bars.
+    void BeginWindowFrame();
+    // Swaps the window's buffers.
     void Present();
-    void SetSwapInterval(bool vsync);
-    // Reads pixels of the bound surface, row 0 at the top, as ARGB.
+    // Asks for vertical sync (true) or none; false when the driver refuses the setting.
+    bool SetSwapInterval(bool vsync);
+    // Reads pixels of the bound surface, row 0 at the top, as ARGB; on the window in drawable
+    // pixels (the back buffer as drawn, bars included). After a present this is the frame just
+    // shown where the driver keeps the back buffer across the swap (copy swaps, as Mesa's).
     void ReadPixels(int x, int y, int w, int h, uint32_t* argb);
+    // True while the bound surface is the window, whose rows run bottom-up.
+    bool WindowBound() const { return bound_ == &back_; }
+    // The window's drawable size (the back-buffer size when it cannot be read).
+    void DrawableSize(int* w, int* h) const;
+    // Where the back buffer lies in the drawable now.
+    ViewFit CurrentFit() const;
 
     // ---- textures ---------------------------------------------------------------------------
     uint32_t CreateTexture(int width, int height, bool mipmaps);
     // Uploads rows [top, bottom) of a tightly packed ARGB picture of the texture's width.
     void UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps);
     void DeleteTexture(uint32_t tex);
-    // Texture filtering for the engine's filter setting (linear either way, see the .cpp).
-    void SetFiltering(bool anisotropic);
+    // Reads level 0 back as tightly packed ARGB rows (width x height of the texture).
+    bool ReadTexture(uint32_t tex, int width, int height, uint32_t* argb);
+    // Texture filtering: linear when on, nearest texels when off.
+    void SetFiltering(bool linear);
+    bool FilterLinear() const { return filterLinear_; }
 
     // ---- drawing ----------------------------------------------------------------------------
     // Batch vertices: 24-byte records (x, y, z, ARGB, u, v). primitive: 2 lines, 3 triangles,
@@ -87,8 +120,10 @@ public:
     void DeleteBuffer(uint32_t buffer);
     void DrawMesh(uint32_t vertexBuffer, uint32_t indexBuffer, int triangleCount, const GLRenderState& st);
 
-    // Draw calls issued since Create (tests check the flush rules with it).
+    // Draw calls issued since Create (tests check the flush rules with it), and how many of them
+    // went without blending.
     uint64_t drawCalls = 0;
+    uint64_t unblendedDraws = 0;
 
     static const int kBatchVertices = 4000;
     static const int kBatchQuads = 1000;
@@ -104,16 +139,16 @@ private:
     void* context_ = nullptr;
     struct Program {
         uint32_t id = 0;
-        int uMvp = -1, uHasTex1 = -1, uAlphaTest = -1, uFactor = -1;
+        int uMvp = -1, uHasTex1 = -1, uFactor = -1;
     };
     static const int kModes = 5;
-    Program programs_[kModes][2];   // by colour operation, then with / without texture 0
+    Program programs_[kModes][4];   // by colour operation, then texture 0 (bit 0) and alpha test (bit 1)
     uint32_t vao_ = 0;
     uint32_t batchVbo_ = 0;
     uint32_t quadIbo_ = 0;
     uint32_t sampler_ = 0;
-    float maxAniso_ = 0.0f;
-    GLSurface back_;
+    bool filterLinear_ = true;
+    GLSurface back_;            // the window; width and height are the back buffer's
     const GLSurface* bound_ = nullptr;
     int boundW_ = 0, boundH_ = 0;
 };

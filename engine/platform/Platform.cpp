@@ -5,6 +5,7 @@
 #include "engine/platform/Mouse.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <cmath>
@@ -23,7 +24,13 @@ static OpenUrlHook s_urlHook = nullptr;
 
 bool Init() {
     if (s_inited) return true;
+    // Pictures and sounds are decoded into large buffers that live only until they reach the
+    // device or the mixer: keep such blocks mapped of their own, so that freeing one gives its
+    // memory back (glibc would otherwise raise the threshold and keep them in the heap).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Closing the window is the exit callback's to allow: no quit event behind its back.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return false;
@@ -139,13 +146,38 @@ bool DesktopSize(int* w, int* h) {
     return true;
 }
 
-void* CreateWindow(const char* titleUtf8, int w, int h, bool fullscreen) {
+static int s_windowW = 0, s_windowH = 0;
+
+void SetWindowSizeOverride(int w, int h) {
+    s_windowW = w > 0 && h > 0 ? w : 0;
+    s_windowH = w > 0 && h > 0 ? h : 0;
+}
+
+void ShowSystemCursor(bool show) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void ApplyWindowSizeOverride(int* w, int* h) {
+    if (s_windowW > 0) {
+        *w = s_windowW;
+        *h = s_windowH;
+    }
+}
+
+bool WindowSize(void* window, int* w, int* h) {
+    if (!window) return false;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window), w, h);
+    return *w > 0 && *h > 0;
+}
+
+void* CreateWindow(const char* titleUtf8, int w, int h, bool fullscreen, bool depth) {
     if (!Init()) return nullptr;
+    ApplyWindowSizeOverride(&w, &h);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? 16 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* win = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -75,8 +75,17 @@ void SetOpenUrlHook(OpenUrlHook hook);
 // Desktop (primary display) size; false when it cannot be read.
 bool DesktopSize(int* w, int* h);
 
-// Window (an SDL_Window* behind the handle). Created hidden-free, OpenGL-capable.
-void* CreateWindow(const char* titleUtf8, int w, int h, bool fullscreen);
+// Window (an SDL_Window* behind the handle). Created shown, OpenGL-capable; its framebuffer has a
+// 16-bit depth buffer when depth is asked for.
+void* CreateWindow(const char* titleUtf8, int w, int h, bool fullscreen, bool depth = false);
+// Tests: the next windows are made w x h whatever size is asked (0, 0 ends it), standing in for a
+// window manager that sizes the window itself.
+void SetWindowSizeOverride(int w, int h);
+void ApplyWindowSizeOverride(int* w, int* h);
+// Shows or hides the system pointer over the game's windows.
+void ShowSystemCursor(bool show);
+// The window's size in window pixels (mouse coordinates); false without a window.
+bool WindowSize(void* window, int* w, int* h);
 void DestroyWindow(void* window);
 void SetWindowTitle(void* window, const char* titleUtf8);
 // Sets the window's icon from 32-bit ARGB pixels (row 0 at the top).

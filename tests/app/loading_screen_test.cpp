@@ -1,5 +1,6 @@
-// The loading screen: one list element per frame behind the bar, the prompt, and the end 0.1 s
-// after the first click once everything is loaded.
+// The loading screen: list elements loaded within each frame's time budget behind the bar (one
+// per frame when each takes longer than a frame), the prompt, and the end 0.1 s after the first
+// click once everything is loaded.
 #include "app/CLoadingGUI.h"
 #include "framework/scene/CPicturesSet.h"
 #include "tests/framework/widget_env.h"
@@ -14,6 +15,15 @@ namespace {
 
 const float kDt = 0.05f;
 
+// The loading screen's clock, moved by hand: every reading advances it by `step` seconds, so an
+// element costs one step (the reading after it) and a frame one more (the reading that starts it).
+double g_now = 0.0;
+double g_step = 1.0;
+double ScriptedClock() {
+    g_now += g_step;
+    return g_now;
+}
+
 const char* const kLoadingSet =
     "<ElementsList>"
     "<Texture id=\"20\" fname=\"graph\\loading\\loading.png\" x=\"0\" y=\"0\"/>"
@@ -23,7 +33,12 @@ const char* const kLoadingSet =
 
 struct LoadingEnv : GuiEnv {
     CLoadingGUI gui;
-    LoadingEnv(const char* reslist) {
+    double (*savedClock)() = CLoadingScreenWidget::clock;
+    // step: what each element costs; by default longer than any frame's budget (one per frame).
+    explicit LoadingEnv(const char* reslist, double step = 1.0) {
+        g_now = 0.0;
+        g_step = step;
+        CLoadingScreenWidget::clock = ScriptedClock;
         pyx->files["dialogs\\loading.txt"] = "<window w=\"1024\" h=\"768\" id=\"2\"></window>";
         pyx->files["graph\\loading\\loading.xml"] = kLoadingSet;
         AddPicture("graph\\loading\\loading.png", 400, 40);
@@ -31,6 +46,7 @@ struct LoadingEnv : GuiEnv {
         AddPicture("graph\\loading\\bar.png", 400, 20);
         if (reslist) pyx->files["reslist.xml"] = reslist;
     }
+    ~LoadingEnv() { CLoadingScreenWidget::clock = savedClock; }
     CLoadingScreenWidget* Widget() {
         CWidgetMainWnd* w = manager.GetMainWindow();
         return w ? dynamic_cast<CLoadingScreenWidget*>(w->FindWidget(CLoadingScreenWidget::WIDGET_ID)) : nullptr;
@@ -66,6 +82,60 @@ TEST(LoadingScreen, BarFollowsTheUnitsOfEachElementAgainstTheTotal) {
     env.Step();
     EXPECT_EQ(w->done, 1);
     EXPECT_EQ(env.Bar(), 1.0);
+}
+
+// Quick elements share a frame: each frame loads for three quarters of the time between two
+// frames (a 60th of a second before the first is measured), and the bar moves on every frame.
+TEST(LoadingScreen, QuickElementsShareAFrameWithinItsBudget) {
+    std::string list = "<total val=\"40\"/>";
+    for (int i = 0; i < 40; ++i) list += "<city/>";
+    // Each element 2 ms; the first frame may load for 12.5 ms: the reading after each element
+    // says 2, 4, ... ms since the start, so it stops after the seventh (14 ms).
+    LoadingEnv env(list.c_str(), 0.002);
+    ASSERT_TRUE(env.gui.Start());
+    CLoadingScreenWidget* w = env.Widget();
+    std::vector<int> perFrame;
+    int before = w->progress;
+    double lastBar = env.Bar();
+    while (!w->done && perFrame.size() < 50) {
+        env.Step();
+        perFrame.push_back(w->progress - before);
+        before = w->progress;
+        if (!w->done) {
+            EXPECT_GT(env.Bar(), lastBar) << "the bar moves on every frame";
+            lastBar = env.Bar();
+        }
+    }
+    ASSERT_GE(perFrame.size(), 3u);
+    EXPECT_EQ(perFrame[0], 6) << "the total, then six elements";
+    // From the second frame on the period is measured: 16 ms (7 elements and the frame's own
+    // reading) gives 12 ms of budget: 6 elements; the list ends, then the frame after it.
+    EXPECT_EQ(perFrame[1], 6);
+    EXPECT_EQ(w->progress, 40);
+    EXPECT_EQ(perFrame.back(), 0) << "one frame after the last element";
+    EXPECT_EQ(env.Bar(), 1.0);
+    EXPECT_LT(perFrame.size(), 10u) << "not one frame per element";
+}
+
+// However long an element takes, each frame loads at least one, and the budget stays within its
+// bounds when frames are long (no frame may grow without end by feeding on itself).
+TEST(LoadingScreen, BudgetIsBoundedAndEveryFrameLoads) {
+    std::string list = "<total val=\"300\"/>";
+    for (int i = 0; i < 300; ++i) list += "<city/>";
+    LoadingEnv env(list.c_str(), 0.004);
+    ASSERT_TRUE(env.gui.Start());
+    CLoadingScreenWidget* w = env.Widget();
+    int before = w->progress;
+    for (int frame = 0; frame < 20 && !w->done; ++frame) {
+        const double start = g_now;
+        env.Step();
+        EXPECT_GE(w->progress - before, 1);
+        before = w->progress;
+        // A frame's loading lasts at most the longest budget plus the element that crossed it.
+        EXPECT_LE(g_now - start, CLoadingScreenWidget::kMaxBudget + 2 * g_step + 1e-9);
+        // A long wait between frames (the window was dragged, say) does not blow the budget up.
+        if (frame == 5) g_now += 2.0;
+    }
 }
 
 TEST(LoadingScreen, TotalsThatCannotBeDividedByUseTheListsOwnUnits) {

@@ -8,6 +8,8 @@
 
 #include "tests/support/FakePyx.h"
 
+#include "tests/support/ScreenPixels.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -31,13 +33,7 @@ bool CountRestore() {
     return true;
 }
 
-uint32_t ReadBack(int x, int y) {
-    plat::GLDevice* d = G()->dev;
-    d->BindSurface(d->BackBuffer());
-    uint32_t p = 0;
-    d->ReadPixels(x, y, 1, 1, &p);
-    return p;
-}
+uint32_t ReadBack(int x, int y) { return ReadScreenPixel(x, y); }
 
 int Channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
 
@@ -227,7 +223,7 @@ TEST_F(GfxGL, TexelsMapOneToOneWithoutBlur) {
         for (int x = 0; x < 4; ++x) p[y * 4 + x] = ((x + y) & 1) ? 0xFFFFFFFF : 0xFF000000;
     E()->Texture_Unlock(t);
     for (bool filter : {false, true}) {
-        SCOPED_TRACE(filter ? "linear" : "anisotropic");
+        SCOPED_TRACE(filter ? "linear" : "nearest");
         E()->System_SetStateBool(PYX_TEXTUREFILTER, filter);
         ASSERT_TRUE(E()->Gfx_BeginScene());
         E()->Gfx_Clear(0xFF808080);
@@ -239,6 +235,40 @@ TEST_F(GfxGL, TexelsMapOneToOneWithoutBlur) {
                 EXPECT_EQ(ReadBack(20 + x, 30 + y), ((x + y) & 1) ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
     }
     E()->System_SetStateBool(PYX_TEXTUREFILTER, false);
+}
+
+// A picture drawn larger than itself: the filter setting decides between blending neighbouring
+// texels (on) and taking the nearest one (off, as the game runs).
+TEST_F(GfxGL, TextureFilterSettingChoosesLinearOrNearest) {
+    pyxTexture t = Keep(E()->Texture_Create(2, 1));
+    uint32_t* p = E()->Texture_Lock(t, false);
+    p[0] = 0xFF000000;
+    p[1] = 0xFFFFFFFF;
+    E()->Texture_Unlock(t);
+    struct Case {
+        bool filter;
+        int grey90, grey110, tol;   // grey level at pixels 90 and 110 of a 200-pixel stretch
+    };
+    // Pixel 90 samples u = 90.5 / 200; the texel centres are at 0.25 and 0.75.
+    const int lin90 = int(std::lround((90.5 / 200 - 0.25) / 0.5 * 255));
+    const int lin110 = int(std::lround((110.5 / 200 - 0.25) / 0.5 * 255));
+    const Case cases[] = {{true, lin90, lin110, 3}, {false, 0x00, 0xFF, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter ? "linear" : "nearest");
+        E()->System_SetStateBool(PYX_TEXTUREFILTER, c.filter);
+        ASSERT_TRUE(E()->Gfx_BeginScene());
+        E()->Gfx_Clear(0xFF0000FF);
+        pyxQuad q = Quad(0, 0, 200, 10, t, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 0, 0, 1, 1);
+        E()->Gfx_RenderQuad(&q);
+        E()->Gfx_EndScene();
+        const uint32_t g90 = 0xFF000000u | uint32_t(c.grey90) * 0x010101u;
+        const uint32_t g110 = 0xFF000000u | uint32_t(c.grey110) * 0x010101u;
+        EXPECT_TRUE(Near(ReadBack(90, 5), g90, c.tol));
+        EXPECT_TRUE(Near(ReadBack(110, 5), g110, c.tol));
+        EXPECT_TRUE(Near(ReadBack(10, 5), 0xFF000000, 0));
+        EXPECT_TRUE(Near(ReadBack(190, 5), 0xFFFFFFFF, 0));
+    }
+    E()->System_SetStateBool(PYX_TEXTUREFILTER, true);
 }
 
 TEST_F(GfxGL, RenderTargetKeepsRowZeroAtTheTop) {
@@ -542,6 +572,85 @@ TEST_F(GfxGL, TextureSizesLockAndFree) {
     E()->Texture_Free(c);
     EXPECT_EQ(E()->Texture_GetWidth(c), 0);
     EXPECT_EQ(E()->Texture_Lock(c), nullptr);
+}
+
+// Pictures live on the device; a CPU copy exists only between Lock and Unlock, and what was
+// written through it stays.
+TEST_F(GfxGL, TexturesKeepNoCpuCopyOutsideALock) {
+    std::vector<uint32_t> px(3 * 3, 0xFF336699u);
+    std::vector<uint8_t> png = MakeRgbaPng(3, 3, px);
+    pyxTexture t = Keep(E()->Texture_Load(reinterpret_cast<const char*>(png.data()), uint32_t(png.size())));
+    ASSERT_NE(t, 0u);
+    auto copyBytes = [&] { return G()->Find(t)->shadow.capacity() * sizeof(uint32_t); };
+    EXPECT_EQ(copyBytes(), 0u);
+    uint32_t* p = E()->Texture_Lock(t, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(copyBytes(), 4u * 4u * 4u);
+    EXPECT_EQ(p[4 + 1], 0xFF336699u);
+    p[4 + 1] = 0xFFFF0000u;
+    E()->Texture_Unlock(t);
+    EXPECT_EQ(copyBytes(), 0u);
+    p = E()->Texture_Lock(t, true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[4 + 1], 0xFFFF0000u);
+    EXPECT_EQ(p[4 + 2], 0xFF336699u);
+    E()->Texture_Unlock(t);
+    EXPECT_EQ(copyBytes(), 0u);
+    // The sizes callers work with are the same as before.
+    EXPECT_EQ(E()->Texture_GetWidth(t), 4);
+    EXPECT_EQ(E()->Texture_GetWidth(t, true), 3);
+    pyxTexture c = Keep(E()->Texture_Create(5, 5));
+    EXPECT_EQ(G()->Find(c)->shadow.capacity(), 0u);
+}
+
+// Normal blending of an opaque fragment is the fragment itself: such batches are drawn without
+// blending (a software rasteriser copies them far faster), with the same pixels. Anything that
+// could leave a fragment short of alpha 1 keeps blending.
+TEST_F(GfxGL, OpaqueBatchesSkipBlendingWithTheSamePixels) {
+    // A 3 x 3 opaque picture in a 4 x 4 texture (its margin is transparent), a translucent one,
+    // and an opaque texture made empty and filled through a lock.
+    std::vector<uint32_t> px(9, 0xFF4080C0u);
+    std::vector<uint8_t> png = MakeRgbaPng(3, 3, px);
+    pyxTexture opaque = Keep(E()->Texture_Load(reinterpret_cast<const char*>(png.data()), uint32_t(png.size())));
+    px[4] = 0xFE4080C0u;
+    png = MakeRgbaPng(3, 3, px);
+    pyxTexture translucent = Keep(E()->Texture_Load(reinterpret_cast<const char*>(png.data()), uint32_t(png.size())));
+    pyxTexture filled = Keep(Solid(0xFF4080C0u, 4, 4));
+    struct Case {
+        const char* name;
+        pyxTexture tex;
+        int blend;
+        uint32_t col;
+        float u1, v1;
+        bool linear;
+        bool unblended;
+        uint32_t want;   // at the quad's middle, over a 0xFF204060 background
+    };
+    const uint32_t bg = 0xFF204060;
+    const float in = 3.0f / 4.0f;   // the picture's edge in texture coordinates
+    const Case cases[] = {
+        {"opaque picture", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, false, true, 0xFF4080C0},
+        {"into the transparent margin", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, false, false, 0xFF4080C0},
+        {"linear up to the picture's edge", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, true, false, 0xFF4080C0},
+        {"one translucent texel", translucent, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, false, false, 0xFF4080C0},
+        {"vertex alpha below 255", opaque, PYX_BLEND_DEFAULT, 0x80FFFFFF, in, in, false, false, 0xFF306090},
+        {"additive (no alpha-blend bit)", opaque, 0, 0xFFFFFFFF, in, in, false, false, 0xFF60C0FF},
+        {"filled through a lock", filled, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, false, true, 0xFF4080C0},
+        {"untextured, opaque colour", 0, PYX_BLEND_DEFAULT, 0xFF102030, 1.0f, 1.0f, false, true, 0xFF102030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E()->System_SetStateBool(PYX_TEXTUREFILTER, c.linear);
+        ASSERT_TRUE(E()->Gfx_BeginScene());
+        E()->Gfx_Clear(bg);
+        const uint64_t before = G()->dev->unblendedDraws;
+        pyxQuad q = Quad(10, 10, 40, 40, c.tex, c.blend, c.col, 0, 0, c.u1, c.v1);
+        E()->Gfx_RenderQuad(&q);
+        E()->Gfx_EndScene();
+        EXPECT_EQ(G()->dev->unblendedDraws - before, c.unblended ? 1u : 0u);
+        EXPECT_TRUE(Near(ReadBack(25, 25), c.want, 2));
+    }
+    E()->System_SetStateBool(PYX_TEXTUREFILTER, true);
 }
 
 TEST_F(GfxGL, UnlockUploadsTheLockedRows) {

@@ -1,21 +1,22 @@
 // Full screen on a 16:9 desktop: the logical screen is drawn scaled and centred into the
-// desktop's own mode, with black bars at the sides.
+// desktop's own mode, with black bars at the sides. The window either gets the whole mode (the
+// window manager granted full screen) or keeps its old size (it did not): the picture then sits
+// fitted inside the window, and the mouse maps back either way.
 #include "engine/PYX_Impl.h"
 #include "engine/PyxGfx.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/GLDevice.h"
+#include "engine/platform/Platform.h"
+
+#include "tests/support/ScreenPixels.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
-uint32_t ReadBack(int x, int y) {
-    plat::GLDevice* d = g_pPyxImpl->gfx->dev;
-    d->BindSurface(d->BackBuffer());
-    uint32_t p = 0;
-    d->ReadPixels(x, y, 1, 1, &p);
-    return p;
-}
+uint32_t ReadBack(int x, int y) { return ReadScreenPixel(x, y); }
 
 plat::DisplayMode Mode(int w, int h) {
     plat::DisplayMode m;
@@ -26,10 +27,19 @@ plat::DisplayMode Mode(int w, int h) {
     return m;
 }
 
+struct WindowCase {
+    const char* name;
+    int windowW, windowH;   // what the window ends up as
+};
+
+class GfxWideScreenGL : public ::testing::TestWithParam<WindowCase> {};
+
 }  // namespace
 
-TEST(GfxWideScreenGL, FittedModeHasBlackBarsAndMapsTheMouseBack) {
+TEST_P(GfxWideScreenGL, FittedModeHasBlackBarsAndMapsTheMouseBack) {
+    const WindowCase c = GetParam();
     plat::SetDisplayOverride(Mode(1920, 1080), {Mode(800, 600), Mode(1024, 768), Mode(1920, 1080)});
+    plat::SetWindowSizeOverride(c.windowW, c.windowH);
     PYX* p = pyxCreate(PYX_VERSION);
     ASSERT_NE(p, nullptr);
     p->System_SetStateInt(PYX_SCREENWIDTH, 1024);
@@ -62,21 +72,44 @@ TEST(GfxWideScreenGL, FittedModeHasBlackBarsAndMapsTheMouseBack) {
     p->Gfx_RenderQuad(&q);
     p->Gfx_EndScene();
 
-    // Logical 0..1024 covers pixels 239..1679 of 1920, the full height.
-    EXPECT_EQ(ReadBack(100, 540), 0xFF000000u);
-    EXPECT_EQ(ReadBack(237, 540), 0xFF000000u);
-    EXPECT_EQ(ReadBack(242, 1), 0xFFFF0000u);
-    EXPECT_EQ(ReadBack(960, 540), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadBack(1676, 1078), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadBack(1682, 540), 0xFF000000u);
-    EXPECT_EQ(ReadBack(1900, 10), 0xFF000000u);
+    // In the 1920 x 1080 back buffer logical 0..1024 covers pixels 239..1679, the full height.
+    // The window shows the back buffer scaled by s and moved down by top (its own bars).
+    const double s = std::min(c.windowW / 1920.0, c.windowH / 1080.0);
+    const double top = (c.windowH - 1080 * s) / 2;
+    auto at = [&](double bx, double by) { return ReadBack(int(bx * s), int(top + by * s)); };
+    EXPECT_EQ(at(100, 540), 0xFF000000u);
+    EXPECT_EQ(at(234, 540), 0xFF000000u);
+    EXPECT_EQ(at(246, 4), 0xFFFF0000u);
+    EXPECT_EQ(at(960, 540), 0xFFFFFFFFu);
+    EXPECT_EQ(at(1672, 1072), 0xFFFFFFFFu);
+    EXPECT_EQ(at(1686, 540), 0xFF000000u);
+    EXPECT_EQ(at(1900, 10), 0xFF000000u);
+    if (top >= 2) {
+        EXPECT_EQ(ReadBack(c.windowW / 2, int(top) - 2), 0xFF000000u);           // above the picture
+        EXPECT_EQ(ReadBack(c.windowW / 2, c.windowH - int(top) + 1), 0xFF000000u);  // below it
+    }
 
-    float x = 960, y = 540;
+    // The middle of the window is the middle of the logical screen, through the input events
+    // and Gfx_ScreenToGame as the widgets see it.
+    plat::Event move;
+    move.type = plat::EV_MOUSE_MOVE;
+    move.x = int(std::lround(960 * s));
+    move.y = int(std::lround(top + 540 * s));
+    g_pPyxImpl->_HandleEvent(move);
+    pyxInputEvent ev;
+    ASSERT_TRUE(p->Input_GetEvent(&ev));
+    float x = ev.x, y = ev.y;
     p->Gfx_ScreenToGame(&x, &y);
-    EXPECT_NEAR(x, 512.7f, 0.1f);
-    EXPECT_NEAR(y, 384.0f, 0.1f);
+    EXPECT_NEAR(x, 512.0f, 2.0f);
+    EXPECT_NEAR(y, 384.0f, 2.0f);
 
     p->System_Shutdown();
     p->Release();
+    plat::SetWindowSizeOverride(0, 0);
     plat::ClearDisplayOverride();
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, GfxWideScreenGL,
+                         ::testing::Values(WindowCase{"FullScreenGranted", 1920, 1080},
+                                           WindowCase{"FullScreenRefused", 1024, 768}),
+                         [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });

@@ -196,18 +196,80 @@ TEST_F(LoopFixture, LongPauseCountsAsOneHundredth) {
 
 TEST_F(LoopFixture, PacingWithFixedFrameTime) {
     e.pyx->System_SetStateInt(PYX_FPS, 50);   // 20 ms per frame
-    clk.now += 16;                              // 16 + 3 < 20: sleeps 1 ms
+    clk.now += 16;                              // 4 ms to go: sleeps all but the last one
     EXPECT_FALSE(Turn());
-    EXPECT_EQ(clk.sleeps, std::vector<uint32_t>{1});
-    clk.now += 2;                               // 18 ms: spins without sleeping
+    EXPECT_EQ(clk.sleeps, std::vector<uint32_t>{3});
+    clk.now += 3;                               // 19 ms: only the last millisecond is spun
     EXPECT_FALSE(Turn());
     EXPECT_EQ(clk.sleeps.size(), 1u);
-    clk.now += 2;                               // 20 ms: the frame runs
+    clk.now += 1;                               // 20 ms: the frame runs
     EXPECT_TRUE(Turn());
     EXPECT_FLOAT_EQ(e.pyx->Timer_GetDelta(), 0.02f);
     clk.now += 500;                             // a stall with a fixed frame time counts as one frame
     EXPECT_TRUE(Turn());
     EXPECT_FLOAT_EQ(e.pyx->Timer_GetDelta(), 0.02f);
+}
+
+// A swap that returns at once (no display to wait for) must not leave the loop running flat out:
+// the engine notices the pace and keeps 60 frames a second instead, by sleeping.
+TEST_F(LoopFixture, VsyncWithANonBlockingSwapFallsBackToTheCap) {
+    e.pyx->nFPS = PYX_FPS_VSYNC;
+    e.pyx->nFixedDelta = 0;
+    e.pyx->bVsyncCap = false;    // the driver took the swap interval
+    e.pyx->nDisplayRefresh = 60;
+    int frames = 0;
+    while (!e.pyx->bVsyncCap && frames < 100) {
+        clk.now += 2;            // each frame, swap included, takes 2 ms
+        if (Turn()) ++frames;
+    }
+    ASSERT_TRUE(e.pyx->bVsyncCap);
+    EXPECT_LE(frames, 40);       // found out within the probe, not after seconds of spinning
+    EXPECT_TRUE(clk.sleeps.empty());
+
+    // From now on a frame starts only every 17, 17, 16 ms, and the loop sleeps for the wait.
+    const uint32_t start = clk.now;
+    int capped = 0;
+    while (clk.now - start < 1000) {
+        clk.now += 1;
+        if (Turn()) ++capped;
+        // The loop only returns to the clock after a sleep or after at most 1 ms.
+        if (!clk.sleeps.empty()) {
+            clk.now += clk.sleeps.back();
+            clk.sleeps.clear();
+        }
+    }
+    EXPECT_GE(capped, 58);
+    EXPECT_LE(capped, 61);
+}
+
+TEST_F(LoopFixture, VsyncCapsWhenTheSwapIntervalIsRefused) {
+    // No device in this fixture: the swap interval cannot be set, so the cap holds at once.
+    e.pyx->bInitiated = true;    // a running engine rebuilds the swap settings
+    e.pyx->System_SetStateInt(PYX_FPS, PYX_FPS_VSYNC);
+    EXPECT_TRUE(e.pyx->bVsyncCap);
+    EXPECT_EQ(e.pyx->nFixedDelta, 0u);
+    clk.now += 5;
+    EXPECT_FALSE(Turn());
+    ASSERT_EQ(clk.sleeps.size(), 1u);
+    EXPECT_EQ(clk.sleeps[0], 11u);    // 17 - 5, less the last millisecond
+    // Any other rate drops the cap.
+    e.pyx->System_SetStateInt(PYX_FPS, 30);
+    EXPECT_FALSE(e.pyx->bVsyncCap);
+    e.pyx->bInitiated = false;
+}
+
+// A swap that does wait for the display keeps its own pace: no cap, no sleeping in the loop.
+TEST_F(LoopFixture, VsyncKeepsABlockingSwap) {
+    e.pyx->nFPS = PYX_FPS_VSYNC;
+    e.pyx->nFixedDelta = 0;
+    e.pyx->bVsyncCap = false;
+    e.pyx->nDisplayRefresh = 60;
+    for (int i = 0; i < 200; ++i) {
+        clk.now += i % 3 == 2 ? 16 : 17;
+        EXPECT_TRUE(Turn());
+    }
+    EXPECT_FALSE(e.pyx->bVsyncCap);
+    EXPECT_TRUE(clk.sleeps.empty());
 }
 
 TEST_F(LoopFixture, InactiveWindowSuspendsUnlessAsked) {
@@ -267,6 +329,24 @@ TEST(EngineWindow, CloseRequestAsksTheExitCallback) {
     e.pyx->bQuit = false;
     e.pyx->procExitFunc = nullptr;
     e.pyx->_HandleEvent(close);
+    EXPECT_TRUE(e.pyx->bQuit);
+}
+
+// A quit request from outside (SIGTERM, the session ending) is a close request like any other.
+TEST(EngineWindow, QuitEventAsksTheExitCallback) {
+    EngineRef e;
+    plat::Event quit;
+    quit.type = plat::EV_QUIT;
+    e.pyx->bActive = true;
+    e.pyx->procExitFunc = AskExit;
+    s_exitAsked = 0;
+    s_allowExit = false;
+    e.pyx->_HandleEvent(quit);
+    EXPECT_EQ(s_exitAsked, 1);
+    EXPECT_FALSE(e.pyx->bQuit);
+    s_allowExit = true;
+    e.pyx->_HandleEvent(quit);
+    EXPECT_EQ(s_exitAsked, 2);
     EXPECT_TRUE(e.pyx->bQuit);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/GameDriver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -27,11 +29,15 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
+// The picture is fitted into the window (scaled by one factor, centred): a logical point is
+// under the window pixel that holds the centre of its logical pixel.
 static void ToWindow(double gx, double gy, int* x, int* y) {
     int w = 1024, h = 768;
     if (SDL_Window* win = SDL_GetWindowFromID(1)) SDL_GetWindowSize(win, &w, &h);
-    *x = (int)(gx * w / 1024.0);
-    *y = (int)(gy * h / 768.0);
+    const double s = std::min(w / 1024.0, h / 768.0);
+    const double ox = (w - std::lround(1024 * s)) / 2, oy = (h - std::lround(768 * s)) / 2;
+    *x = (int)(ox + (gx + 0.5) * s);
+    *y = (int)(oy + (gy + 0.5) * s);
 }
 
 void PushMove(double gx, double gy) {

@@ -12,7 +12,7 @@ bool LinkGameData();
 
 std::string ReadFile(const std::string& path);
 
-// Positions are in the 1024x768 logical screen, mapped to the window's size.
+// Positions are in the 1024x768 logical screen, mapped to the window as the picture is fitted into it.
 void PushMove(double gx, double gy);
 void PushClick(double gx, double gy);
 void PushKey(SDL_Keycode key, const char* text);
