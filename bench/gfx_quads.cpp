@@ -1,9 +1,9 @@
 // Textured quads per frame through the engine's batch (Gfx_RenderQuad) beside the same quads
 // through SDL's own renderer (SDL_RenderGeometry), into windows of the same size. Two textures
-// alternate every 100 quads. Both sides sample the nearest texel (the game's setting, and SDL's
-// default scale quality), swap without vsync, and finish every frame (glFinish after the
-// present), so a frame's time is its whole cost, and both blend (the sprites have see-through
-// texels). Counters:
+// alternate every 100 quads. Both sides filter linearly (the game's setting, anisotropic, draws
+// at 1:1 as linear does; SDL's "linear" scale quality), swap without vsync, and finish every
+// frame (glFinish after the present), so a frame's time is its whole cost, and both blend (the
+// sprites have see-through texels). Counters:
 //   wall_us_per_frame          wall time of a finished frame
 //   cpu_ns_per_quad            the drawing thread's CPU time per quad (the rasteriser's own
 //                              threads are the GPU's work, not ours)
@@ -139,7 +139,7 @@ void BM_PyxRenderQuad(benchmark::State& state) {
 
 void BM_SdlRenderGeometry(benchmark::State& state) {
     Engine();  // SDL video is up
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     static SDL_Window* win = SDL_CreateWindow("sdl", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
     static SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!ren) {

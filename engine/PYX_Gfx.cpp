@@ -30,26 +30,27 @@ uint32_t GfxGLName(PYX_Impl* e, pyxTexture tex) {
 }
 
 // Whether every fragment of the queued batch comes out with alpha 1: opaque vertex colours and,
-// when textured, texture coordinates that stay inside the texture's opaque picture (a linear
-// filter must keep half a texel off its edge, where the transparent margin would mix in).
+// when textured, texture coordinates that stay inside the texture's opaque picture, far enough
+// from a transparent margin that the filter cannot mix it in.
 static bool BatchIsOpaque(PYX_Impl* e) {
     PyxGfx* g = e->gfx;
     const PyxTextureEntry* t = g->curTexture ? g->Find(g->curTexture) : nullptr;
     if (g->curTexture && (!t || !t->opaque)) return false;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    float u1 = 0, v1 = 0;
     if (t) {
+        // Sampling clamps at the texture's edges, so only a transparent margin right of or below
+        // the picture can mix in: linear filtering reaches half a texel, anisotropic filtering
+        // (the filter setting off) up to two.
         const float w = float(t->imgW ? t->imgW : t->texW), h = float(t->imgH ? t->imgH : t->texH);
-        const float margin = g->dev->FilterLinear() ? 0.5f : 0.0f;
-        u0 = margin / t->texW;
-        v0 = margin / t->texH;
-        u1 = (w - margin) / t->texW;
-        v1 = (h - margin) / t->texH;
+        const float margin = g->dev->FilterLinear() ? 0.5f : 2.0f;
+        u1 = w >= float(t->texW) ? 1.0f : (w - margin) / t->texW;
+        v1 = h >= float(t->texH) ? 1.0f : (h - margin) / t->texH;
     }
     const int n = g->nPrim * g->curPrimType;
     for (int i = 0; i < n; ++i) {
         const pyxVertex& v = g->vertArray[i];
         if ((v.col >> 24) != 0xFF) return false;
-        if (t && !(v.tx >= u0 && v.tx <= u1 && v.ty >= v0 && v.ty <= v1)) return false;
+        if (t && !(v.tx <= u1 && v.ty <= v1)) return false;
     }
     return true;
 }

@@ -479,10 +479,22 @@ bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb) 
 void GLDevice::SetFiltering(bool linear) {
     if (!sampler_) return;
     filterLinear_ = linear;
+    // On: linear. Off: anisotropic, at most 4 (or 2) where the driver offers it, else linear.
     // Mip levels are taken whole (the nearest level); textures without a mip chain have their
     // highest level at 0, so this needs no chain.
-    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    // Mesa's software rasterisers sample anisotropically even where a texel meets a pixel one to
+    // one, which blurs every picture drawn at its own size: there the off setting stays linear.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool softwareBlurs = renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe"));
+    if (!softwareBlurs && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+        GLfloat most = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        GLfloat use = 1.0f;
+        if (!linear) use = most >= 4.0f ? 4.0f : most >= 2.0f ? 2.0f : 1.0f;
+        glSamplerParameterf(sampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, use);
+    }
 }
 
 // ---- drawing --------------------------------------------------------------------------------

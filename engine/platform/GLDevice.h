@@ -105,7 +105,8 @@ public:
     void DeleteTexture(uint32_t tex);
     // Reads level 0 back as tightly packed ARGB rows (width x height of the texture).
     bool ReadTexture(uint32_t tex, int width, int height, uint32_t* argb);
-    // Texture filtering: linear when on, nearest texels when off.
+    // Texture filtering: linear when on; anisotropic when off (linear where the driver has none,
+    // or where its anisotropic sampling blurs pictures drawn at their own size).
     void SetFiltering(bool linear);
     bool FilterLinear() const { return filterLinear_; }
 

@@ -223,7 +223,7 @@ TEST_F(GfxGL, TexelsMapOneToOneWithoutBlur) {
         for (int x = 0; x < 4; ++x) p[y * 4 + x] = ((x + y) & 1) ? 0xFFFFFFFF : 0xFF000000;
     E()->Texture_Unlock(t);
     for (bool filter : {false, true}) {
-        SCOPED_TRACE(filter ? "linear" : "nearest");
+        SCOPED_TRACE(filter ? "linear" : "anisotropic");
         E()->System_SetStateBool(PYX_TEXTUREFILTER, filter);
         ASSERT_TRUE(E()->Gfx_BeginScene());
         E()->Gfx_Clear(0xFF808080);
@@ -237,9 +237,9 @@ TEST_F(GfxGL, TexelsMapOneToOneWithoutBlur) {
     E()->System_SetStateBool(PYX_TEXTUREFILTER, false);
 }
 
-// A picture drawn larger than itself: the filter setting decides between blending neighbouring
-// texels (on) and taking the nearest one (off, as the game runs).
-TEST_F(GfxGL, TextureFilterSettingChoosesLinearOrNearest) {
+// A picture drawn larger than itself blends neighbouring texels with the filter on (linear) and
+// off (anisotropic, which magnifies as linear does): neither takes the nearest texel.
+TEST_F(GfxGL, BothFilterSettingsBlendAMagnifiedPicture) {
     pyxTexture t = Keep(E()->Texture_Create(2, 1));
     uint32_t* p = E()->Texture_Lock(t, false);
     p[0] = 0xFF000000;
@@ -252,9 +252,9 @@ TEST_F(GfxGL, TextureFilterSettingChoosesLinearOrNearest) {
     // Pixel 90 samples u = 90.5 / 200; the texel centres are at 0.25 and 0.75.
     const int lin90 = int(std::lround((90.5 / 200 - 0.25) / 0.5 * 255));
     const int lin110 = int(std::lround((110.5 / 200 - 0.25) / 0.5 * 255));
-    const Case cases[] = {{true, lin90, lin110, 3}, {false, 0x00, 0xFF, 0}};
+    const Case cases[] = {{true, lin90, lin110, 3}, {false, lin90, lin110, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.filter ? "linear" : "nearest");
+        SCOPED_TRACE(c.filter ? "linear" : "anisotropic");
         E()->System_SetStateBool(PYX_TEXTUREFILTER, c.filter);
         ASSERT_TRUE(E()->Gfx_BeginScene());
         E()->Gfx_Clear(0xFF0000FF);
@@ -627,14 +627,16 @@ TEST_F(GfxGL, OpaqueBatchesSkipBlendingWithTheSamePixels) {
         uint32_t want;   // at the quad's middle, over a 0xFF204060 background
     };
     const uint32_t bg = 0xFF204060;
-    const float in = 3.0f / 4.0f;   // the picture's edge in texture coordinates
+    const float in = 3.0f / 4.0f;       // the picture's edge in texture coordinates
+    const float inside = 2.5f / 4.0f;   // half a texel inside it
     const Case cases[] = {
-        {"opaque picture", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, false, true, 0xFF4080C0},
-        {"into the transparent margin", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, false, false, 0xFF4080C0},
+        {"opaque picture, half a texel inside its edge", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, true, true, 0xFF4080C0},
+        {"into the transparent margin", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, true, false, 0xFF4080C0},
         {"linear up to the picture's edge", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, true, false, 0xFF4080C0},
-        {"one translucent texel", translucent, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, false, false, 0xFF4080C0},
-        {"vertex alpha below 255", opaque, PYX_BLEND_DEFAULT, 0x80FFFFFF, in, in, false, false, 0xFF306090},
-        {"additive (no alpha-blend bit)", opaque, 0, 0xFFFFFFFF, in, in, false, false, 0xFF60C0FF},
+        {"anisotropic reaches further than half a texel", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, false, false, 0xFF4080C0},
+        {"one translucent texel", translucent, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, true, false, 0xFF4080C0},
+        {"vertex alpha below 255", opaque, PYX_BLEND_DEFAULT, 0x80FFFFFF, inside, inside, true, false, 0xFF306090},
+        {"additive (no alpha-blend bit)", opaque, 0, 0xFFFFFFFF, inside, inside, true, false, 0xFF60C0FF},
         {"filled through a lock", filled, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, false, true, 0xFF4080C0},
         {"untextured, opaque colour", 0, PYX_BLEND_DEFAULT, 0xFF102030, 1.0f, 1.0f, false, true, 0xFF102030},
     };
