@@ -98,6 +98,39 @@ public:
     void UpdateGravity(double dt);
     bool IsBoardInteractive() const;
 
+    // ---- swapping, removal and gravity --------------------------------------------------------
+    bool SwapWouldMatch(int c1, int r1, int c2, int r2) const;
+    void Swap(int c1, int r1, int c2, int r2);
+    bool CanPlaceBonus(int col, int row, int kind) const;
+    // The dice bonus acts only once the bonus rules can fire it; until then no dice is planted.
+    static bool DiceBonusReady;
+    void ClearSelection() { HasSelection = false; }
+    bool IsSpawnCell(int col, int row) const;
+    bool CanFall(int col, int row, bool diagonal) const;
+    bool HasFallingAbove(int col, int row, bool diagonal) const;
+    // The stuck-board reshuffle: re-colours the free pieces until the board has no run and a
+    // move, at most maxAttempts times; returns the attempts made. Stops early when no attempt can
+    // change the board (no free piece, fewer than two kinds).
+    int ReshufflePieces(int maxAttempts);
+    static constexpr int kMaxReshuffles = 10000;
+    int LastReshuffleAttempts = 0;
+    // A reshuffle that found no layout with a move is not tried again until the board changes
+    // (a swap, a removal): set when it gave up, cleared by those.
+    bool ReshuffleHopeless = false;
+
+    // Swap and match hooks of the other item rules (empty until those rules fill them).
+    void OnBonusClick(int col, int row);
+    bool IsKeySwapValid(const M3Snapshot& swapped, int c1, int r1, int c2, int r2) const;
+    bool IsCoinHalvesSwapValid(const M3Snapshot& swapped, int c1, int r1, int c2, int r2) const;
+    bool IsDropSwapValid(const M3Snapshot& swapped, int c1, int r1, int c2, int r2) const;
+    void ResetCoinHalves();
+    void TickFireCounters();
+    void TickZhukCounters();
+    void ShowThroughWallHint();
+    bool IsBonusTargeted(const CM3Item* item) const;
+    bool IsKeyMoving(const CM3Item* item) const;
+    bool IsCoinHalfSwappable(const CM3Item* item) const;
+
     // The handler chains: each lists its steps in their fixed order; a step that belongs to an
     // item kind the board does not have yet does nothing.
     void RunMatchHandlers(const M3HitMask& mask, bool playerSwap);

@@ -2,10 +2,12 @@
 #include "match3/CM3Cell.h"
 
 #include "framework/Globals.h"
+#include "framework/effects/CBeamSystem.h"
 #include "framework/effects/CParticleSystem.h"
 #include "framework/resources/CResourceManager.h"
 #include "match3/CM3.h"
 #include "match3/items/CItemDebris.h"
+#include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3Item.h"
 #include "match3/items/CM3StandartItem.h"
 
@@ -120,9 +122,40 @@ void CM3Cell::UpdateItem(double dt) {
     CM3Item* gone = Item;
     Item = nullptr;
     gone->Kill();
-    // A trunk hands over the item it releases here, and a pending bonus takes the cell, once
-    // those kinds exist.
-    SpawnCooldown = 0.1;
+    if (g_pM3) g_pM3->ReshuffleHopeless = false;  // the board changed
+    // A trunk hands over the item it releases here once trunks exist.
+    CM3Item* released = nullptr;
+    if (PendingBonusKind == 0) {
+        Item = released;
+        if (!Item) SpawnCooldown = 0.1;
+        return;
+    }
+    CM3BonusItem* bonus = new CM3BonusItem();
+    bonus->SetKind(PendingBonusKind);  // TODO-SWAP: ", true" once the two-argument SetKind is committed
+    bonus->Col = bonus->TargetCol = Col;
+    bonus->Row = bonus->TargetRow = Row;
+    bonus->X = X;
+    bonus->Y = Y;
+    bonus->Appearing = 1;
+    bonus->AppearTime = 0.0;
+    if (g_pM3) {
+        const double cx = X + g_pM3->CellW / 2, cy = Y + g_pM3->CellH / 2;
+        bonus->AppearFx = StartSystem(g_pM3->Resources.BonusAppears, cx, cy);
+        if (g_pM3->Resources.BonusAppearsBeam) {
+            CBeamSystem* beams = new CBeamSystem();
+            if (beams->Init(g_pM3->Resources.BonusAppearsBeam)) {
+                beams->FireAt((float)cx, (float)cy);
+                bonus->AppearBeams = beams;
+            } else {
+                delete beams;
+            }
+        }
+        g_pM3->PlaySound(M3_SND_BONUS_APPEARS);
+    }
+    Item = bonus;
+    PendingBonusKind = 0;
+    PendingStandard = false;
+    Busy[1] = false;
 }
 
 void CM3Cell::UpdateSpawnCooldown(double dt) {
@@ -140,7 +173,11 @@ void CM3Cell::UpdateIncoming(double dt) {
 void CM3Cell::UpdateFogs(double dt) { (void)dt; }
 
 void CM3Cell::UpdateHitEffect(double dt) {
-    if (!HitEffect) return;
+    if (!HitEffect) {
+        // The delay runs out also when the effect ended first, or a marked item would wait forever.
+        if (DestroyDelay > 0.0) DestroyDelay = DestroyDelay > dt ? DestroyDelay - dt : 0.0;
+        return;
+    }
     if (DestroyDelay > 0.0) {
         DestroyDelay -= dt;
         if (DestroyDelay <= 0.0) {

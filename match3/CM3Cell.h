@@ -136,6 +136,14 @@ public:
     static bool HasTopWall(const CM3Cell* cell);     // [false]; the bottom wall of the cell above
     static bool IsBusy(const CM3Cell* cell);         // [true]
 
+    // The cell's item is a box with its shield on that side (blasts stop there).
+    bool HasBoxShieldRight() const;
+    bool HasBoxShieldTop() const;
+    bool HasBoxShieldLeft() const;
+    bool HasBoxShieldBottom() const;
+    // Presses the embedded bomb button (the bomb rules fill it).
+    void PressButton();
+
     int GetRightWallKind() const { return RightWallOn ? RightWallKind : 0; }
     int GetBottomWallKind() const { return BottomWallOn ? BottomWallKind : 0; }
     double GetRightWallAlpha() const;

@@ -151,15 +151,7 @@ void CM3::UpdateLists(double dt) {
     }
 }
 
-// ---- input and messages: the selection, swaps, dialogs and level end fill these in ----------
-
-void CM3::OnLButtonDown(double x, double y) { (void)x; (void)y; }
-void CM3::OnMouseMove(double x, double y) { (void)x; (void)y; }
-void CM3::OnLButtonUp(double x, double y) {
-    (void)x;
-    (void)y;
-    Dragging = false;
-}
+// ---- messages: the dialogs and the level end fill this in ------------------------------------
 
 void CM3::OnMessage(int code, void* sender) {
     (void)code;

@@ -35,7 +35,6 @@ void CM3::RunBottleBurstHandlers(const M3HitMask& mask) { (void)mask; }
 
 // ---- steps filled in by the item kinds -------------------------------------------------------
 
-void CM3::HitBoxes(const M3HitMask&) {}                       // boxes shake and break
 void CM3::PressButtonsNearHits(const M3HitMask&) {}           // bomb buttons next to hits
 void CM3::HitLeaves(const M3HitMask&) {}                      // leaves next to hits
 void CM3::ClearItemFogNearHits(const M3HitMask&) {}           // item fog next to hits
@@ -53,6 +52,21 @@ void CM3::HitBonuses(const M3HitMask&, bool) {}               // bonuses set off
 
 bool CM3::StartKeyUnlock(int, int, int, int) { return false; }  // a key moves to its lock
 void CM3::JoinCoinHalves(int, int, int, int) {}                  // two coin halves join
+
+// ---- swap and match hooks filled in by the item kinds ----------------------------------------
+
+void CM3Cell::PressButton() {}                   // the embedded bomb button goes off
+void CM3::OnBonusClick(int, int) {}              // a click arms or fires a bonus
+bool CM3::IsKeySwapValid(const M3Snapshot&, int, int, int, int) const { return false; }   // a key next to its lock
+bool CM3::IsCoinHalvesSwapValid(const M3Snapshot&, int, int, int, int) const { return false; }  // halves meet
+bool CM3::IsDropSwapValid(const M3Snapshot&, int, int, int, int) const { return false; }  // a drop reaches its goal
+void CM3::ResetCoinHalves() {}                   // the coin halves forget their last pairing
+void CM3::TickFireCounters() {}                  // a move burns the fires down
+void CM3::TickZhukCounters() {}                  // a move brings the zhuks closer
+void CM3::ShowThroughWallHint() {}               // the in-level hint about walls
+bool CM3::IsBonusTargeted(const CM3Item*) const { return false; }  // a bonus strike has picked the piece
+bool CM3::IsKeyMoving(const CM3Item*) const { return false; }      // the key is on its way to a lock
+bool CM3::IsCoinHalfSwappable(const CM3Item*) const { return false; }  // a free coin half swaps
 
 // ---- set-up and frame steps filled in by the item kinds --------------------------------------
 

@@ -10,6 +10,7 @@
 #include "framework/resources/CResourceManager.h"
 #include "framework/resources/XmlFile.h"
 #include "match3/items/CM3BonusItem.h"
+#include "match3/items/CM3BoxItem.h"
 #include "match3/items/CM3Item.h"
 #include "match3/items/CM3StandartItem.h"
 #include "match3/items/CM3StoneItem.h"
@@ -338,6 +339,15 @@ void CM3::SetupLevel() {
                     stone->Col = stone->TargetCol = c;
                     stone->Row = stone->TargetRow = r;
                     item = stone;
+                    break;
+                }
+                case CM3Cell::A_Box: {
+                    CM3BoxItem* box = new CM3BoxItem(A[CM3Cell::A_Box]);
+                    box->Col = box->TargetCol = c;
+                    box->Row = box->TargetRow = r;
+                    box->X = cell->X;
+                    box->Y = cell->Y;
+                    item = box;
                     break;
                 }
                 case CM3Cell::A_Bonus: {
