@@ -131,6 +131,16 @@ public:
     bool IsKeyMoving(const CM3Item* item) const;
     bool IsCoinHalfSwappable(const CM3Item* item) const;
 
+    // ---- coins ---------------------------------------------------------------------------------
+    int CoinsCollected = 0;        // coins that flew off the board in this level
+    int CoinsOnBoard = 0;          // recounted by every HitCoins; a pair of halves counts once
+    bool ClosedTrunkLeft = false;  // a closed trunk with content remains (kept by the trunk rules)
+    // Once no zhuk is left: the coins held by bugs are let go one after another, in random order.
+    void ScheduleBugCoinRelease();
+    // Hint hooks of the coin rules (the in-level hints fill them).
+    void TryHintCoinHalves();
+    void ResetHintIdleTimer();
+
     // The handler chains: each lists its steps in their fixed order; a step that belongs to an
     // item kind the board does not have yet does nothing.
     void RunMatchHandlers(const M3HitMask& mask, bool playerSwap);
@@ -157,7 +167,7 @@ public:
     void SlideKeys(const M3HitMask& mask, bool fromBlast);
     void HitBonuses(const M3HitMask& mask, bool fromBlast);
     bool StartKeyUnlock(int c1, int r1, int c2, int r2);
-    void JoinCoinHalves(int c1, int r1, int c2, int r2);
+    bool JoinCoinHalves(int c1, int r1, int c2, int r2);
     void CreateItemFog(int col, int row);
     void CreateBlackFog(int col, int row);
     void SpawnZhuk(int col, int row, int kind);
@@ -172,6 +182,25 @@ public:
     void UpdateHudTexts();
     void UpdateBombGlow(double dt);
     void UpdateCoinTransfer(double dt);
+
+    // ---- hits, blasts, walls and fog ----------------------------------------------------------
+    // A standard piece that nothing shields: no fog over it, no ice, no dark black fog, no zhuk.
+    bool IsPlainItemAt(int x, int y) const;
+    // A wall of either kind stands between two neighbouring cells (also while it is breaking).
+    bool IsWallBetween(int c1, int r1, int c2, int r2) const;
+    // The stones and boards walls around the cell break (with their debris).
+    void BreakWallsAroundCell(int col, int row);
+    // The bomb of the colour (1..2) at the cell goes off.
+    void ExplodeBomb(int col, int row, int colour);
+    // The cells of a 5x5 blast mask around (col, row) that walls, holes and box shields leave in
+    // the blast; area uses the mask's layout. bonusRule: the two-steps-out cells need a plain piece
+    // between them and the centre.
+    void BlastArea(int col, int row, const unsigned char* mask, bool bonusRule, unsigned char* area) const;
+    // Some cell of the row is busy with a hit: its hit effect is set and its destroy delay runs.
+    bool IsRowBusyWithHit(int row) const;
+    // The neighbours the rules next to hits look at, in their order: below, above, right, left.
+    static const int kHitNeighbours[4][2];
+    int LastBlackFogTurn = -1;   // the move count the black fog last counted down at
 
     // ---- frame, input, drawing ----------------------------------------------------------------
     void Start(CMessage* owner, int number) override;
@@ -315,6 +344,13 @@ private:
 };
 
 extern CM3* g_pM3;
+
+// The blast masks (5x5, column-major: (column offset + 2) * 5 + row offset + 2), by blast mode 1..2
+// and by bomb colour 1..2; index 0 is empty.
+extern const unsigned char g_M3BonusBlastMasks[3][25];
+extern const unsigned char g_M3BombBlastMasks[3][25];
+// The mask shared by the bonus blasts, the star strikes and the projectile arrivals.
+extern M3HitMask g_M3HitMask;
 
 // The game's board creator (installed for ACTIVITY_M3).
 CActivity* CreateM3Board(int kind);

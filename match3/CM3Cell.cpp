@@ -169,8 +169,10 @@ void CM3Cell::UpdateIncoming(double dt) {
     if (IncomingItem) IncomingItem->Update(dt);
 }
 
-// Item fog and black fog move with their own rules.
-void CM3Cell::UpdateFogs(double dt) { (void)dt; }
+void CM3Cell::UpdateFogs(double dt) {
+    UpdateItemFog(dt);
+    UpdateBlackFogAlpha(dt);
+}
 
 void CM3Cell::UpdateHitEffect(double dt) {
     if (!HitEffect) {
@@ -289,13 +291,15 @@ void CM3Cell::UpdateToggleSpace(double dt) {
     UpdateSystem(StrikeSystem, dt);
 }
 
+// A breaking wall fades out; it is gone once its value reaches 0 (at 60 frames a second the value
+// lands on 0 exactly, and a wall left standing at 0 would count as whole again).
 void CM3Cell::UpdateWalls(double dt) {
     if (BottomWallBreak > 0.0) {
         BottomWallBreak -= 30.0 * dt;
-        if (BottomWallBreak < 0.0) BottomWallOn = false;
+        if (BottomWallBreak <= 0.0) BottomWallOn = false;
     }
     if (RightWallBreak > 0.0) {
         RightWallBreak -= 30.0 * dt;
-        if (RightWallBreak < 0.0) RightWallOn = false;
+        if (RightWallBreak <= 0.0) RightWallOn = false;
     }
 }

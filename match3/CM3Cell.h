@@ -149,6 +149,18 @@ public:
     double GetRightWallAlpha() const;
     double GetBottomWallAlpha() const;
 
+    // A hit from the cell (fromCol, fromRow) (negative: no source cell); delay is the glow of the
+    // hit effect.
+    void Hit(int fromCol, int fromRow, double delay);
+    // The zhuk on the cell takes the hit (true: nothing more happens to the cell).
+    bool HitZhuk(bool force);
+    // A zhuk stands in the cell or walks into it.
+    bool ZhukBlocks = false;
+    void UpdateItemFog(double dt);
+    void UpdateBlackFogAlpha(double dt);
+    // Seconds per frame at which the fog rises by its speed once per frame.
+    static constexpr double kFogRiseFrame = 1.0 / 60.0;
+
     // One frame of the cell, its steps in their fixed order.
     void Update(double dt);
     // One drawing layer of the cell.

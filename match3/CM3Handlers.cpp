@@ -28,50 +28,73 @@ void CM3::RunEveryFrameHandlers(const M3HitMask& mask) {
 
 // The chains of the blasts, the star strikes and the bottle bursts: their steps come with the
 // bonus, bomb and bottle rules.
-void CM3::RunBonusBlastHandlers(const M3HitMask& mask) { (void)mask; }
-void CM3::RunBombBlastHandlers(const M3HitMask& mask) { (void)mask; }
+void CM3::RunBonusBlastHandlers(const M3HitMask& mask) {
+    HitCoins(mask, true);
+    SlideKeys(mask, true);
+    HitBonuses(mask, true);
+    SpreadFire(mask, false);
+    ActivateZhuks(mask);
+    FireCannons(mask);
+    HitToggleButtons(mask, false);
+    HitTrunks(mask);
+    PressButtonsNearHits(mask);
+    BreakBoardWalls(mask);
+}
+
+void CM3::RunBombBlastHandlers(const M3HitMask& mask) {
+    HitCoins(mask, true);
+    SlideKeys(mask, true);
+    HitBonuses(mask, true);
+    SpreadFire(mask, false);
+    ActivateZhuks(mask);
+    FireCannons(mask);
+    HitTrunks(mask);
+    PressButtonsNearHits(mask);
+    HitToggleButtons(mask, false);
+    BreakBoardWalls(mask);
+}
+
 void CM3::RunStarStrikeHandlers(const M3HitMask& mask) { (void)mask; }
-void CM3::RunBottleBurstHandlers(const M3HitMask& mask) { (void)mask; }
+
+void CM3::RunBottleBurstHandlers(const M3HitMask& mask) {
+    HitCoins(mask, true);
+    SlideKeys(mask, true);
+    HitBonuses(mask, true);
+    SpreadFire(mask, false);
+    ActivateZhuks(mask);
+    FireCannons(mask);
+    HitTrunks(mask);
+    PressButtonsNearHits(mask);
+    HitToggleButtons(mask, false);
+    BreakBoardWalls(mask);
+}
 
 // ---- steps filled in by the item kinds -------------------------------------------------------
 
 void CM3::PressButtonsNearHits(const M3HitMask&) {}           // bomb buttons next to hits
-void CM3::HitLeaves(const M3HitMask&) {}                      // leaves next to hits
-void CM3::ClearItemFogNearHits(const M3HitMask&) {}           // item fog next to hits
-void CM3::UpdateBlackFog(const M3HitMask&, int) {}            // black fog clears and grows back
 void CM3::SpreadFire(const M3HitMask&, bool) {}               // fire spreads into cleared cells
 void CM3::ActivateZhuks(const M3HitMask&) {}                  // zhuks wake next to hits
 void CM3::FireCannons(const M3HitMask&) {}                    // cannons whose fuse was hit
 void CM3::HitToggleButtons(const M3HitMask&, bool) {}         // toggle buttons next to hits
-void CM3::BreakBoardWalls(const M3HitMask&) {}                // boards walls next to matches
 void CM3::HitTrunks(const M3HitMask&) {}                      // trunks next to hits
 void CM3::CreateBonusesFromMatches(const M3HitMask&) {}       // bonuses from long runs
-void CM3::HitCoins(const M3HitMask&, bool) {}                 // coins next to hits
-void CM3::SlideKeys(const M3HitMask&, bool) {}                // keys slide towards their locks
 void CM3::HitBonuses(const M3HitMask&, bool) {}               // bonuses set off by hits
 
-bool CM3::StartKeyUnlock(int, int, int, int) { return false; }  // a key moves to its lock
-void CM3::JoinCoinHalves(int, int, int, int) {}                  // two coin halves join
 
 // ---- swap and match hooks filled in by the item kinds ----------------------------------------
 
+bool CM3Cell::HitZhuk(bool) { return false; }  // a zhuk in the cell takes the hit
 void CM3Cell::PressButton() {}                   // the embedded bomb button goes off
 void CM3::OnBonusClick(int, int) {}              // a click arms or fires a bonus
-bool CM3::IsKeySwapValid(const M3Snapshot&, int, int, int, int) const { return false; }   // a key next to its lock
-bool CM3::IsCoinHalvesSwapValid(const M3Snapshot&, int, int, int, int) const { return false; }  // halves meet
-bool CM3::IsDropSwapValid(const M3Snapshot&, int, int, int, int) const { return false; }  // a drop reaches its goal
-void CM3::ResetCoinHalves() {}                   // the coin halves forget their last pairing
 void CM3::TickFireCounters() {}                  // a move burns the fires down
 void CM3::TickZhukCounters() {}                  // a move brings the zhuks closer
+void CM3::TryHintCoinHalves() {}               // the hint about two coin halves
+void CM3::ResetHintIdleTimer() {}              // a coin was taken: the hint checkpoints wait anew
 void CM3::ShowThroughWallHint() {}               // the in-level hint about walls
 bool CM3::IsBonusTargeted(const CM3Item*) const { return false; }  // a bonus strike has picked the piece
-bool CM3::IsKeyMoving(const CM3Item*) const { return false; }      // the key is on its way to a lock
-bool CM3::IsCoinHalfSwappable(const CM3Item*) const { return false; }  // a free coin half swaps
 
 // ---- set-up and frame steps filled in by the item kinds --------------------------------------
 
-void CM3::CreateItemFog(int, int) {}           // a fog cloud over the cell
-void CM3::CreateBlackFog(int, int) {}          // black fog over the cell
 void CM3::SpawnZhuk(int, int, int) {}          // a zhuk of the kind in the cell
 void CM3::UpdateZhukTimer(double) {}           // the zhuks' own clock
 void CM3::UpdateFreeRocketTimer(double) {}     // the free rocket's clock

@@ -10,8 +10,13 @@
 #include "framework/resources/CResourceManager.h"
 #include "framework/resources/XmlFile.h"
 #include "match3/items/CM3BonusItem.h"
+#include "match3/items/CM3BottleItem.h"
 #include "match3/items/CM3BoxItem.h"
+#include "match3/items/CM3CoinItem.h"
+#include "match3/items/CM3DropItem.h"
 #include "match3/items/CM3Item.h"
+#include "match3/items/CM3KeyItem.h"
+#include "match3/items/CM3LeafItem.h"
 #include "match3/items/CM3StandartItem.h"
 #include "match3/items/CM3StoneItem.h"
 
@@ -350,6 +355,22 @@ void CM3::SetupLevel() {
                     item = box;
                     break;
                 }
+                case CM3Cell::A_Coin: {
+                    int kind = A[CM3Cell::A_Coin];
+                    if (kind < M3_COIN_PLAIN || kind > M3_COIN_WITHBUG) {
+                        Log("level cell %s%d,%d: a coin kind outside 1..9 makes a plain coin", "", c, r);
+                        kind = M3_COIN_PLAIN;
+                    }
+                    CM3CoinItem* coin = new CM3CoinItem();
+                    coin->Col = coin->TargetCol = c;
+                    coin->Row = coin->TargetRow = r;
+                    coin->X = cell->X;
+                    coin->Y = cell->Y;
+                    coin->SetKind(kind);
+                    if (kind != M3_COIN_RIGHT) ++LevelInfo.CoinsNeeded;
+                    item = coin;
+                    break;
+                }
                 case CM3Cell::A_Bonus: {
                     CM3BonusItem* bonus = new CM3BonusItem();
                     bonus->SetKind(A[CM3Cell::A_Bonus]);
@@ -361,11 +382,77 @@ void CM3::SetupLevel() {
                     item = bonus;
                     break;
                 }
+                case CM3Cell::A_Key:
+                    item = new CM3KeyItem();
+                    break;
+                case CM3Cell::A_Bricks:
+                    item = new CM3LeafItem();
+                    break;
+                case CM3Cell::A_Kaplja:
+                    item = new CM3KapljaItem();
+                    break;
+                case CM3Cell::A_Bottle: {
+                    // The cell below an active bottle is its inert lower part; a third bottle cell
+                    // in a column would never empty, so it gets no bottle.
+                    const CM3Cell* above = GetCell(c, r - 1);
+                    const bool stacked = above && above->Attr[CM3Cell::A_Bottle] != 0;
+                    if (stacked && !(CM3Item::GetType(above->Item) == M3_ITEM_BOTTLE &&
+                                     static_cast<const CM3BottleItem*>(above->Item)->Active)) {
+                        Log("level cell %s%d,%d: a third bottle cell in a column is ignored", "", c, r);
+                        break;
+                    }
+                    CM3BottleItem* bottle = new CM3BottleItem();
+                    if (stacked) bottle->Active = 0;
+                    item = bottle;
+                    break;
+                }
+                case CM3Cell::A_Cannon: {
+                    CM3CannonItem* cannon = new CM3CannonItem();
+                    cannon->Col = cannon->TargetCol = c;
+                    cannon->Row = cannon->TargetRow = r;
+                    cannon->PlaceAtCell();
+                    cannon->Setup(A[CM3Cell::A_Cannon]);
+                    if (cannon->IsInert()) Log("level cell %s%d,%d: a cannon without muzzle or fuse stays inert", "", c, r);
+                    item = cannon;
+                    break;
+                }
+                case CM3Cell::A_ToggleButton: {
+                    CM3ToggleButtonItem* button = new CM3ToggleButtonItem();
+                    button->Col = button->TargetCol = c;
+                    button->Row = button->TargetRow = r;
+                    button->PlaceAtCell();
+                    button->SetGroup(A[CM3Cell::A_ToggleButton]);
+                    item = button;
+                    break;
+                }
+                case CM3Cell::A_Trunk: {
+                    CM3TrunkItem* trunk = new CM3TrunkItem();
+                    trunk->Col = trunk->TargetCol = c;
+                    trunk->Row = trunk->TargetRow = r;
+                    trunk->PlaceAtCell();
+                    trunk->ParseParam(cell->Param, &LevelInfo.CoinsNeeded);
+                    item = trunk;
+                    break;
+                }
+                case CM3Cell::A_FireSource: {
+                    CM3FireSourceItem* torch = new CM3FireSourceItem();
+                    torch->Col = torch->TargetCol = c;
+                    torch->Row = torch->TargetRow = r;
+                    torch->PlaceAtCell();
+                    item = torch;
+                    break;
+                }
                 default:
                     // Coins, boxes, toggle buttons, cannons, keys, button items, leaves, drops, bombs,
                     // fire sources, trunks and bottles are made here by their own kinds; the attribute
                     // stays in the cell until then.
                     break;
+            }
+            if (item && (decider == CM3Cell::A_Key || decider == CM3Cell::A_Bricks || decider == CM3Cell::A_Kaplja ||
+                         decider == CM3Cell::A_Bottle)) {
+                item->Col = item->TargetCol = c;
+                item->Row = item->TargetRow = r;
+                item->PlaceAtCell();
             }
             cell->Item = item;
 
