@@ -105,6 +105,7 @@ void CM3::ClearBoard() {
     ExitRunning = RestartAfterExit = false;
     BombColours = ActiveBombColour = BombState = LastBombColour = 0;
     BombTimer = BombGlow = 0.0;
+    FreeRocketTimer = 180.0;
     CoinsCollected = CoinsOnBoard = 0;  // after the dying coins above have counted themselves
     ClosedTrunkLeft = false;
     for (M3ColumnColour& c : ColumnColourHistory) c = M3ColumnColour();

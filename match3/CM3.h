@@ -12,6 +12,7 @@
 #include "match3/CM3Resources.h"
 #include "match3/M3Defs.h"
 
+#include <utility>
 #include <vector>
 
 class CM3Item;
@@ -201,6 +202,37 @@ public:
     // The neighbours the rules next to hits look at, in their order: below, above, right, left.
     static const int kHitNeighbours[4][2];
     int LastBlackFogTurn = -1;   // the move count the black fog last counted down at
+
+    // ---- bonus and bombs --------------------------------------------------------------------------
+    // A wall stands between the cell and its neighbour at (dc, dr) (one of the four directions).
+    static bool WallBetween(const CM3Cell* cell, int dc, int dr);
+    // Item fog, ice or a zhuk keeps the rules of bonuses and buttons off the cell (true for null).
+    static bool IsCellBlockedForBonus(const CM3Cell* cell);
+    // Some cell has a zhuk or a plain coin (kinds 1 and 2): what the free rocket and the rocket's
+    // first lists are for.
+    bool HasFreeRocketGoal() const;
+    // How far a dynamite at (col, row) may slide in direction (dc, dr) over the cleared cells.
+    int DynamiteReach(int col, int row, int dc, int dr, const M3HitMask& mask) const;
+    // A bonus made by its cell has finished appearing (the in-level hints listen).
+    void OnBonusAppeared(int x, int y, int kind);
+    // The bombs of the colour on the board.
+    int CountBombs(int colour) const;
+    // The embedded button of colour 1 or 2 goes off at (col, row): every unpressed button of that
+    // colour is pressed and every bomb of the colour gets its flight from (col, row).
+    void PressEmbeddedButtons(int colour, int col, int row);
+    double FreeRocketTimer = 180.0;
+    // A flight in the list is aimed at the cell.
+    bool IsTargetedByFlight(int col, int row) const;
+    // The rocket's target from (fromCol, fromRow) by its lists of priority; false when none.
+    bool PickRocketTarget(int fromCol, int fromRow, int* col, int* row) const;
+    static constexpr int kRocketLists = 12;
+    static constexpr int kDynaboxTries = 1000;
+    static constexpr int kDynaboxTargets = 5;
+    // The fuse cells of the cannons whose fuse burns (the cannon rules fill it).
+    void CollectArmedCannonFuses(std::vector<std::pair<int, int>>* cells) const;
+    // The cell a moving zhuk at (col, row) is walking to; false when none moves there (the zhuk
+    // rules fill it).
+    bool MovingZhukDestination(int col, int row, int* destCol, int* destRow) const;
 
     // ---- frame, input, drawing ----------------------------------------------------------------
     void Start(CMessage* owner, int number) override;

@@ -5,6 +5,7 @@
 #include "framework/sound/CSoundManager.h"
 #include "match3/items/CItemDebris.h"
 #include "match3/items/CM3BonusItem.h"
+#include "match3/items/CM3ButtonItem.h"
 #include "match3/items/CM3Item.h"
 
 void CM3::Update(double dt) {
@@ -54,7 +55,7 @@ void CM3::Update(double dt) {
             cell->Update(dt);
             int colour = 0;
             if (cell->HasButton && (cell->ButtonColour == 1 || cell->ButtonColour == 2)) colour = cell->ButtonColour;
-            // A button item's colour counts here once the button items exist.
+            if (CM3Item::GetType(cell->Item) == M3_ITEM_BUTTON) colour = static_cast<const CM3BombButtonItem*>(cell->Item)->Colour;
             if (colour != 0 && colour != LastBombColour && BombColours < 2) {
                 ++BombColours;
                 LastBombColour = colour;

@@ -54,7 +54,6 @@ void CM3::RunBombBlastHandlers(const M3HitMask& mask) {
     BreakBoardWalls(mask);
 }
 
-void CM3::RunStarStrikeHandlers(const M3HitMask& mask) { (void)mask; }
 
 void CM3::RunBottleBurstHandlers(const M3HitMask& mask) {
     HitCoins(mask, true);
@@ -69,35 +68,46 @@ void CM3::RunBottleBurstHandlers(const M3HitMask& mask) {
     BreakBoardWalls(mask);
 }
 
+// A star's strike on one cell.
+void CM3::RunStarStrikeHandlers(const M3HitMask& mask) {
+    HitCoins(mask, false);
+    SlideKeys(mask, false);
+    HitBonuses(mask, true);
+    SpreadFire(mask, false);
+    ActivateZhuks(mask);
+    FireCannons(mask);
+    HitToggleButtons(mask, false);
+    HitTrunks(mask);
+    PressButtonsNearHits(mask);
+    BreakBoardWalls(mask);
+    HitBoxes(mask);
+    HitLeaves(mask);
+    ClearItemFogNearHits(mask);
+    UpdateBlackFog(mask, MovesMade);
+}
+
 // ---- steps filled in by the item kinds -------------------------------------------------------
 
-void CM3::PressButtonsNearHits(const M3HitMask&) {}           // bomb buttons next to hits
 void CM3::SpreadFire(const M3HitMask&, bool) {}               // fire spreads into cleared cells
 void CM3::ActivateZhuks(const M3HitMask&) {}                  // zhuks wake next to hits
 void CM3::FireCannons(const M3HitMask&) {}                    // cannons whose fuse was hit
 void CM3::HitToggleButtons(const M3HitMask&, bool) {}         // toggle buttons next to hits
 void CM3::HitTrunks(const M3HitMask&) {}                      // trunks next to hits
-void CM3::CreateBonusesFromMatches(const M3HitMask&) {}       // bonuses from long runs
-void CM3::HitBonuses(const M3HitMask&, bool) {}               // bonuses set off by hits
 
 
 // ---- swap and match hooks filled in by the item kinds ----------------------------------------
 
 bool CM3Cell::HitZhuk(bool) { return false; }  // a zhuk in the cell takes the hit
-void CM3Cell::PressButton() {}                   // the embedded bomb button goes off
-void CM3::OnBonusClick(int, int) {}              // a click arms or fires a bonus
 void CM3::TickFireCounters() {}                  // a move burns the fires down
 void CM3::TickZhukCounters() {}                  // a move brings the zhuks closer
 void CM3::TryHintCoinHalves() {}               // the hint about two coin halves
 void CM3::ResetHintIdleTimer() {}              // a coin was taken: the hint checkpoints wait anew
 void CM3::ShowThroughWallHint() {}               // the in-level hint about walls
-bool CM3::IsBonusTargeted(const CM3Item*) const { return false; }  // a bonus strike has picked the piece
 
 // ---- set-up and frame steps filled in by the item kinds --------------------------------------
 
 void CM3::SpawnZhuk(int, int, int) {}          // a zhuk of the kind in the cell
 void CM3::UpdateZhukTimer(double) {}           // the zhuks' own clock
-void CM3::UpdateFreeRocketTimer(double) {}     // the free rocket's clock
 bool CM3::IsAnyTrunkOpening() const { return false; }
 bool CM3::RemoveFireSources() { return false; } // the torches leave once no frozen coin is left
 void CM3::UpdateFlyingZhuks(double) {}
@@ -105,5 +115,7 @@ void CM3::RenderFlyingZhuks() {}
 void CM3::ClearFlyingZhuks() {}
 void CM3::CheckLevelOver(double) {}            // the win and lose rules of the level flow
 void CM3::UpdateHudTexts() {}                  // HUD coins, limits and bars
-void CM3::UpdateBombGlow(double) {}            // the bomb glow cycle
 void CM3::UpdateCoinTransfer(double) {}        // coins into the profile after a win
+void CM3::OnBonusAppeared(int, int, int) {}    // the in-level hints about a new bonus
+void CM3::CollectArmedCannonFuses(std::vector<std::pair<int, int>>*) const {}  // fuse cells of burning cannons
+bool CM3::MovingZhukDestination(int, int, int*, int*) const { return false; }   // where a walking zhuk goes

@@ -9,9 +9,11 @@
 #include "framework/effects/CParticleSystem.h"
 #include "framework/resources/CResourceManager.h"
 #include "framework/resources/XmlFile.h"
+#include "match3/items/CM3BombItem.h"
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3BottleItem.h"
 #include "match3/items/CM3BoxItem.h"
+#include "match3/items/CM3ButtonItem.h"
 #include "match3/items/CM3CoinItem.h"
 #include "match3/items/CM3DropItem.h"
 #include "match3/items/CM3Item.h"
@@ -371,6 +373,34 @@ void CM3::SetupLevel() {
                     item = coin;
                     break;
                 }
+                case CM3Cell::A_BombBombButton: {
+                    CM3BombBombButtonItem* bomb = new CM3BombBombButtonItem();
+                    if (!bomb->SetColour(A[CM3Cell::A_BombBombButton])) {
+                        Log("level cell %s%d,%d: a bomb colour outside 1..2 makes no bomb", "", c, r);
+                        delete bomb;
+                        break;
+                    }
+                    bomb->Col = bomb->TargetCol = c;
+                    bomb->Row = bomb->TargetRow = r;
+                    bomb->X = cell->X;
+                    bomb->Y = cell->Y;
+                    item = bomb;
+                    break;
+                }
+                case CM3Cell::A_BombButtonItem: {
+                    CM3BombButtonItem* button = new CM3BombButtonItem();
+                    button->Col = button->TargetCol = c;
+                    button->Row = button->TargetRow = r;
+                    button->X = cell->X;
+                    button->Y = cell->Y;
+                    if (!button->SetColour(A[CM3Cell::A_BombButtonItem])) {
+                        Log("level cell %s%d,%d: a button colour outside 1..2 makes no button", "", c, r);
+                        delete button;
+                        break;
+                    }
+                    item = button;
+                    break;
+                }
                 case CM3Cell::A_Bonus: {
                     CM3BonusItem* bonus = new CM3BonusItem();
                     bonus->SetKind(A[CM3Cell::A_Bonus]);
@@ -465,7 +495,9 @@ void CM3::SetupLevel() {
                 cell->ToggleGroup = A[CM3Cell::A_ToggleButtonSpace];
                 cell->ToggleSpaceAlpha = 1.0;
             }
-            if (A[CM3Cell::A_BombButton]) {
+            if (A[CM3Cell::A_BombButton] < 0 || A[CM3Cell::A_BombButton] > 3)
+                Log("level cell %s%d,%d: a floor button colour outside 1..3 makes no button", "", c, r);
+            else if (A[CM3Cell::A_BombButton]) {
                 cell->HasButton = true;
                 cell->ButtonColour = A[CM3Cell::A_BombButton];
                 const double cx = cell->X + CellW / 2, cy = cell->Y + CellH / 2;

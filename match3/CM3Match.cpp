@@ -280,7 +280,7 @@ void CM3::ResolveMatches() {
     RunEveryFrameHandlers(mask);
 }
 
-bool CM3::DiceBonusReady = false;
+bool CM3::DiceBonusReady = true;
 
 int CM3::ReshufflePieces(int maxAttempts) {
     auto isFree = [this](const CM3Cell* cell) {

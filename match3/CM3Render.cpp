@@ -7,6 +7,7 @@
 #include "framework/scene/CSprite.h"
 #include "framework/scene/QuadBuilder.h"
 #include "match3/items/CItemDebris.h"
+#include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3Item.h"
 
 #include <algorithm>
@@ -316,8 +317,9 @@ void CM3Cell::RenderItems(int layer) {
     if (layer == M3_LAYER_ITEM_UNDER && Item) Item->RenderUnder(layer);
     if (Item) Item->Render(layer);
     if (IncomingItem) IncomingItem->Render(layer);
-    // On the lightning layer the toggle buttons and bonuses of the cell draw their lightnings
-    // once those have them.
+    // On the lightning layer the toggle buttons and bonuses of the cell draw their lightnings.
+    if (layer == M3_LAYER_LIGHTNING && CM3Item::GetType(Item) == M3_ITEM_BONUS)
+        static_cast<CM3BonusItem*>(Item)->RenderLightnings();
 }
 
 void CM3Cell::RenderIce(double a) {
