@@ -120,6 +120,7 @@ void CM3Cell::UpdateItem(double dt) {
     Item->RemoveProgress += 10.0 * dt;
     if (Item->RemoveProgress <= 1.0) return;
     CM3Item* gone = Item;
+    if (!Item) return;  // a key or a drop that reached its goal left the cell during its update
     Item = nullptr;
     gone->Kill();
     if (g_pM3) g_pM3->ReshuffleHopeless = false;  // the board changed
