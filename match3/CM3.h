@@ -12,6 +12,7 @@
 #include "match3/CM3Resources.h"
 #include "match3/M3Defs.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -234,6 +235,33 @@ public:
     // rules fill it).
     bool MovingZhukDestination(int col, int row, int* destCol, int* destRow) const;
 
+    // ---- level flow ---------------------------------------------------------------------------
+    // Some coin or trunk is still on the board.
+    bool IsGoalLeft() const;
+    // What is left of the limits with the profile's extra time and moves (may be negative).
+    double TimeLeft() const;
+    int MovesLeft() const;
+    void UpdateHudCoins();
+    void ReloadHudFile();
+    void UpdateSkipOffer();
+    void ShowLevelComplete();
+    void ShowLevelFailed();
+    void UpdateNextElementText(int n);
+    void SetLevelProgressBar(int extra);
+    void StartLevelExit(bool restart);
+    std::string TransferCoinsText(int coins) const;
+    static constexpr double kSkipOfferSeconds = 1200.0;
+    static constexpr double kTransferUpInterval = 0.07;
+    static constexpr double kTransferDownInterval = 0.03;
+    static constexpr int kRestartMovesMargin = 7;
+    static constexpr double kRestartSecondsMargin = 20.0;
+    // The texts of level_complete elements 35, 34, 131 and 132, in that order.
+    enum { TF_NEXT_ELEMENT, TF_COINS, TF_TIME, TF_MOVES };
+    std::string TransferFormats[4];
+    int TransferCounter = 0;
+    double TransferTimer = 0.0, TransferPause = 0.0;
+    bool LevelClosed = false;  // the transfer has closed the level
+
     // ---- frame, input, drawing ----------------------------------------------------------------
     void Start(CMessage* owner, int number) override;
     void Update(double dt) override;
@@ -367,6 +395,13 @@ public:
     bool FinishSent = false;
 
 private:
+    void AfterEndDialog();
+    void OnClosedMessage(int code);
+    void OnSkipDialog(int code);
+    void OnLevelCompleteDialog(int code);
+    void OnLevelFailedDialog(int code);
+    void OnHud(int code);
+    void OnMenuDialog(int code);
     void ShowHud();
     void ReportUnplayable(const char* why);
     bool HasFixedRun() const;

@@ -1,6 +1,7 @@
 // One frame of the board, its steps in their fixed order, and the board's input and messages.
 #include "match3/CM3.h"
 
+#include "app/CProfiles.h"
 #include "framework/Globals.h"
 #include "framework/sound/CSoundManager.h"
 #include "match3/items/CItemDebris.h"
@@ -21,7 +22,8 @@ void CM3::Update(double dt) {
     // 1. The board's own time.
     if (SpeedFactor > 0.0) dt /= SpeedFactor;
     const bool dialogOpen = MenuDialog || Hint || Help || SkipDialog;
-    // 2. HUD coins text (with 15).
+    // 2.
+    UpdateHudCoins();
     // 3. The zhuk and free-rocket clocks run once the player has moved.
     if (MovesMade >= 1 && !LevelOver && !EndReached && !dialogOpen) {
         UpdateZhukTimer(dt);
@@ -70,8 +72,10 @@ void CM3::Update(double dt) {
     UpdateFlyingZhuks(dt);
     UpdateLists(dt);
     // 10. The level clock.
-    if ((MovesMade > 0 || BonusesUsed > 0) && !LevelOver && !EndReached && !MenuDialog && !Hint && !Help && !SkipDialog)
-        ElapsedTime += dt;  // the profile's time in level is added with the level flow
+    if ((MovesMade > 0 || BonusesUsed > 0) && !LevelOver && !EndReached && !MenuDialog && !Hint && !Help && !SkipDialog) {
+        ElapsedTime += dt;
+        if (g_pProfiles) g_pProfiles->AddTimeInLevel(dt);
+    }
     // 11.
     if (!dialogOpen) {
         CheckLevelOver(dt);
@@ -86,7 +90,8 @@ void CM3::Update(double dt) {
     UpdateHudTexts();
     // 16.
     UpdateExit(dt);
-    // 17. The skip offer of a long level comes with the level flow.
+    // 17.
+    UpdateSkipOffer();
     // 18.
     UpdateCoinTransfer(dt);
 }
@@ -150,11 +155,4 @@ void CM3::UpdateLists(double dt) {
             ++i;
         }
     }
-}
-
-// ---- messages: the dialogs and the level end fill this in ------------------------------------
-
-void CM3::OnMessage(int code, void* sender) {
-    (void)code;
-    (void)sender;
 }

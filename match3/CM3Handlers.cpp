@@ -113,9 +113,6 @@ bool CM3::RemoveFireSources() { return false; } // the torches leave once no fro
 void CM3::UpdateFlyingZhuks(double) {}
 void CM3::RenderFlyingZhuks() {}
 void CM3::ClearFlyingZhuks() {}
-void CM3::CheckLevelOver(double) {}            // the win and lose rules of the level flow
-void CM3::UpdateHudTexts() {}                  // HUD coins, limits and bars
-void CM3::UpdateCoinTransfer(double) {}        // coins into the profile after a win
 void CM3::OnBonusAppeared(int, int, int) {}    // the in-level hints about a new bonus
 void CM3::CollectArmedCannonFuses(std::vector<std::pair<int, int>>*) const {}  // fuse cells of burning cannons
 bool CM3::MovingZhukDestination(int, int, int*, int*) const { return false; }   // where a walking zhuk goes
