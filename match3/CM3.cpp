@@ -115,6 +115,8 @@ void CM3::ClearBoard() {
     HudFade = 1.0;
     FireState = 0;
     ClearFlyingZhuks();
+    NextZhukId = 1;
+    ZhukTimer = 180.0;
     // The hint checkpoints reset here, the zhuk and free-rocket timers start here once they exist.
     HelpPage = 0;
 }

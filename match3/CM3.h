@@ -11,6 +11,7 @@
 #include "match3/CM3LevelInfo.h"
 #include "match3/CM3Resources.h"
 #include "match3/M3Defs.h"
+#include "match3/items/CM3Zhuk.h"
 
 #include <string>
 #include <utility>
@@ -389,6 +390,18 @@ public:
     // Fire.
     int FireState = 0;
     int FireReach = 0;
+
+    // ---- the zhuks ------------------------------------------------------------------------------
+    int NextZhukId = 1;
+    double ZhukTimer = 180.0;          // seconds to the next timed hit
+    bool FlyingZhuksActive = false;
+    static constexpr int kMaxFlyingZhuks = 100;
+    CM3FlyingZhuk FlyingZhuks[kMaxFlyingZhuks];
+    // The cell's zhuk flies off the board (its animation goes with it).
+    void AddFlyingZhuk(CM3Cell* cell);
+    bool IsAnyZhukMoving() const;
+    // Redraws of a walking direction before the zhuk settles for a free neighbour in fixed order.
+    static constexpr int kZhukDirectionDraws = 32;
 
     // Why the level cannot be played (null when it can); the next frame sends MSG_M3_FINISHED.
     const char* FailReason = nullptr;

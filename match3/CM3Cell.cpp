@@ -60,6 +60,7 @@ CM3Cell::~CM3Cell() {
                                    &DisableFireSystems[0], &DisableFireSystems[1], &CannonTileSystems[0],
                                    &CannonTileSystems[1]};
     for (CParticleSystem** ps : systems) DeleteSystem(*ps);
+    ClearZhuk();
 }
 
 void CM3Cell::DeleteItem(bool incoming) {
@@ -254,14 +255,7 @@ void CM3Cell::UpdateButton(double dt) {
     if (ButtonTimer <= 0.0) HasButton = false;
 }
 
-// The flames; the burning rules come with the fire.
-void CM3Cell::UpdateFire(double dt) {
-    UpdateSystem(FireSystems[0], dt);
-    UpdateSystem(FireSystems[1], dt);
-}
-
-// The zhuk in the cell moves with its own rules.
-void CM3Cell::UpdateZhuk(double dt) { (void)dt; }
+// UpdateFire is in CM3Fire.cpp, UpdateZhuk in CM3Zhuk.cpp.
 
 void CM3Cell::UpdateDisableFire(double dt) {
     if (!Attr[A_DisableFire] || !g_pM3) return;

@@ -7,6 +7,7 @@
 class CM3Item;
 class CParticleSystem;
 class CPsParam;
+class CSceneAnim;
 
 class CM3Cell {
 public:
@@ -39,8 +40,22 @@ public:
     int Attr[A_COUNT] = {};           // as read from the level file, 0 when absent
     std::string Param;                // trunk content, kept only when Trunk is not 0
 
-    // The creature standing in the cell (0: none); its own code fills the rest.
-    int ZhukState = 0;
+    // The zhuk standing in the cell: the whole block moves with it when it walks (all 0: none).
+    int ZhukId = 0;
+    int ZhukState = 0;                // 0 none, 1 appearing, 2 waiting, 3 active, 4 moving
+    int ZhukKind = 0;                 // 1..5
+    int ZhukHits = 0;
+    CSceneAnim* ZhukAnim = nullptr;   // owned
+    int ZhukTargetCol = 0, ZhukTargetRow = 0;
+    int ZhukAnimKind = 0;             // 0 idle scene, 2 walk scene
+    double ZhukHeading = 0.0;         // degrees: 0 up, 90 left, 180 down, 270 right
+    double ZhukTargetHeading = 0.0;
+    double ZhukProgress = 0.0;        // appearing (state 1) or walking (state 4), 1 s each
+    double ZhukIdleTime = 0.0;
+    double ZhukFps = 0.0;
+    int ZhukWaitMoves = 0;
+    int ZhukRunCol = 0, ZhukRunRow = 0;
+    int ZhukRunLength = 0;
 
     // Bomb button embedded in the floor.
     bool HasButton = false;
@@ -156,6 +171,18 @@ public:
     bool HitZhuk(bool force);
     // A zhuk stands in the cell or walks into it.
     bool ZhukBlocks = false;
+    // A cannon ball is aimed at the cell: its zhuk makes no more random walks.
+    bool ZhukHeld = false;
+    double ZhukDrawX = 0.0, ZhukDrawY = 0.0, ZhukDrawAngle = 0.0;  // the last drawing: centre, turn
+    // The zhuk keeps the cell from bombs: standing, or walking and not yet half way out (or, with
+    // no zhuk of its own, one walking in is past half way).
+    bool IsZhukBlocking() const;
+    // The zhuk with its kind's text; alpha is the cell's.
+    void RenderZhuk(double alpha);
+    // The zhuk block goes to the target cell and is cleared here (the animation moves with it).
+    void MoveZhukTo(CM3Cell* target);
+    // Every field of the zhuk block back to none (the animation is deleted).
+    void ClearZhuk();
     void UpdateItemFog(double dt);
     void UpdateBlackFogAlpha(double dt);
     // Seconds per frame at which the fog rises by its speed once per frame.

@@ -88,8 +88,6 @@ void CM3::RunStarStrikeHandlers(const M3HitMask& mask) {
 
 // ---- steps filled in by the item kinds -------------------------------------------------------
 
-void CM3::SpreadFire(const M3HitMask&, bool) {}               // fire spreads into cleared cells
-void CM3::ActivateZhuks(const M3HitMask&) {}                  // zhuks wake next to hits
 void CM3::FireCannons(const M3HitMask&) {}                    // cannons whose fuse was hit
 void CM3::HitToggleButtons(const M3HitMask&, bool) {}         // toggle buttons next to hits
 void CM3::HitTrunks(const M3HitMask&) {}                      // trunks next to hits
@@ -97,22 +95,12 @@ void CM3::HitTrunks(const M3HitMask&) {}                      // trunks next to 
 
 // ---- swap and match hooks filled in by the item kinds ----------------------------------------
 
-bool CM3Cell::HitZhuk(bool) { return false; }  // a zhuk in the cell takes the hit
-void CM3::TickFireCounters() {}                  // a move burns the fires down
-void CM3::TickZhukCounters() {}                  // a move brings the zhuks closer
 void CM3::TryHintCoinHalves() {}               // the hint about two coin halves
 void CM3::ResetHintIdleTimer() {}              // a coin was taken: the hint checkpoints wait anew
 void CM3::ShowThroughWallHint() {}               // the in-level hint about walls
 
 // ---- set-up and frame steps filled in by the item kinds --------------------------------------
 
-void CM3::SpawnZhuk(int, int, int) {}          // a zhuk of the kind in the cell
-void CM3::UpdateZhukTimer(double) {}           // the zhuks' own clock
 bool CM3::IsAnyTrunkOpening() const { return false; }
-bool CM3::RemoveFireSources() { return false; } // the torches leave once no frozen coin is left
-void CM3::UpdateFlyingZhuks(double) {}
-void CM3::RenderFlyingZhuks() {}
-void CM3::ClearFlyingZhuks() {}
 void CM3::OnBonusAppeared(int, int, int) {}    // the in-level hints about a new bonus
 void CM3::CollectArmedCannonFuses(std::vector<std::pair<int, int>>*) const {}  // fuse cells of burning cannons
-bool CM3::MovingZhukDestination(int, int, int*, int*) const { return false; }   // where a walking zhuk goes

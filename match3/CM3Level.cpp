@@ -16,6 +16,7 @@
 #include "match3/items/CM3ButtonItem.h"
 #include "match3/items/CM3CoinItem.h"
 #include "match3/items/CM3DropItem.h"
+#include "match3/items/CM3FireSourceItem.h"
 #include "match3/items/CM3Item.h"
 #include "match3/items/CM3KeyItem.h"
 #include "match3/items/CM3LeafItem.h"

@@ -242,7 +242,7 @@ void CM3Cell::Render(int layer) {
             RenderSystem(FogSystem, 1.0);
             return;
         case M3_LAYER_ZHUK:
-            // The zhuk draws itself here with its own rules.
+            RenderZhuk(a);
             RenderToggleSpace(a);
             return;
         case 28:
