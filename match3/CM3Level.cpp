@@ -426,14 +426,14 @@ void CM3::SetupLevel() {
                     // The cell below an active bottle is its inert lower part; a third bottle cell
                     // in a column would never empty, so it gets no bottle.
                     const CM3Cell* above = GetCell(c, r - 1);
-                    const bool stacked = above && above->Attr[CM3Cell::A_Bottle] != 0;
-                    if (stacked && !(CM3Item::GetType(above->Item) == M3_ITEM_BOTTLE &&
-                                     static_cast<const CM3BottleItem*>(above->Item)->Active)) {
+                    const CM3Item* upper = above && above->Attr[CM3Cell::A_Bottle] != 0 ? above->Item : nullptr;
+                    const bool isBottle = CM3Item::GetType(upper) == M3_ITEM_BOTTLE;
+                    if (isBottle && !static_cast<const CM3BottleItem*>(upper)->Active) {
                         Log("level cell %s%d,%d: a third bottle cell in a column is ignored", "", c, r);
                         break;
                     }
                     CM3BottleItem* bottle = new CM3BottleItem();
-                    if (stacked) bottle->Active = 0;
+                    if (isBottle) bottle->Active = 0;
                     item = bottle;
                     break;
                 }

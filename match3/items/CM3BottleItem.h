@@ -9,7 +9,7 @@ class CParticleSystem;
 
 class CM3BottleItem : public CM3Item {
 public:
-    static const int kFull = 3;
+    static constexpr int kFull = 3;
 
     CM3BottleItem();
     ~CM3BottleItem() override;

@@ -91,6 +91,8 @@ void CM3KapljaItem::SinkIntoGoalBelow() {
             coin->FillFx1 = CM3Cell::StartSystem(g_pM3->Resources.CoinFromShape[0], coin->X + g_pM3->CellW / 2,
                                                  coin->Y + g_pM3->CellH / 2);
     }
+    // A drop that reaches a bottle before the bottle called it is headed into it all the same.
+    if (bottle) DropMode = kIntoBottle;
     if (mould || bottle) {
         if (cell && cell->Item == this) cell->Item = nullptr;
         Kill();

@@ -8,8 +8,8 @@ class CSceneAnim;
 
 class CM3KapljaItem : public CM3Item {
 public:
-    static const int kNormal = 0;
-    static const int kIntoBottle = 2;   // drawn with the bottle's drop texture
+    static constexpr int kNormal = 0;
+    static constexpr int kIntoBottle = 2;   // drawn with the bottle's drop texture
 
     CM3KapljaItem();
     ~CM3KapljaItem() override;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/effects/CPsParam.h"
+#include "match3/items/CItemDebris.h"
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3BottleItem.h"
 #include "match3/items/CM3CoinItem.h"
@@ -80,11 +81,14 @@ struct HitBoard : swap_test::MapBoard {
         for (int i = 0; i < 3; ++i) board.Resources.ItemFog[i] = g_pResourceManager->GetPsParam(names[i]);
         board.Resources.BlackFog = g_pResourceManager->GetPsParam(names[3]);
     }
-    // Fixed steps of every cell's own frame (the board's frame would also run the level flow).
+    // Fixed steps of every cell's own frame and of the dying items (the board's frame would also
+    // run the level flow).
     void CellFrames(int n, double dt = 1.0 / 60.0) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             for (CM3Cell* cell : board.Cells)
                 if (cell) cell->Update(dt);
+            for (size_t k = 0; k < board.DyingItems.size(); ++k) board.DyingItems[k]->Update(dt);
+        }
     }
     static M3HitMask MaskOf(std::initializer_list<std::pair<int, int>> cells) {
         M3HitMask mask;
