@@ -263,6 +263,23 @@ public:
     double TransferTimer = 0.0, TransferPause = 0.0;
     bool LevelClosed = false;  // the transfer has closed the level
 
+    // ---- cannons, toggle buttons, trunks and in-level hints -----------------------------------
+    // The existing cell stops a cannon ball.
+    bool IsCannonBallStop(int col, int row) const;
+    // The cell exists and holds an idle standard piece.
+    bool IsItemIdleAt(int x, int y) const;
+    // The first cell whose zhuk (zhuk) or whose item or incoming item (else) has that id or serial.
+    bool FindConditionCell(int value, int* col, int* row, bool zhuk) const;
+    // A hint balloon next to the cell whose top-left is (x, y); false with hints off.
+    bool ShowPositionedHint(int x, int y, int picture, bool highlight);
+    void TryHintKey(CM3Item* key);
+    void TryHintDrop(CM3Item* drop);
+    // The current profile has the in-level hints on.
+    bool HintsOn() const;
+    static int GetTutorialLevel() { return -1; }
+    static bool HintKeepsBoardBlocked(int code) { (void)code; return false; }
+    static bool ContinueIntro(double dt) { (void)dt; return false; }
+
     // ---- frame, input, drawing ----------------------------------------------------------------
     void Start(CMessage* owner, int number) override;
     void Update(double dt) override;

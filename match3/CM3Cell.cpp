@@ -10,6 +10,9 @@
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3Item.h"
 #include "match3/items/CM3StandartItem.h"
+#include "match3/items/CM3TrunkItem.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -125,8 +128,8 @@ void CM3Cell::UpdateItem(double dt) {
     Item = nullptr;
     gone->Kill();
     if (g_pM3) g_pM3->ReshuffleHopeless = false;  // the board changed
-    // A trunk hands over the item it releases here once trunks exist.
-    CM3Item* released = nullptr;
+    // A trunk hands over the item it released into its own cell.
+    CM3Item* released = CM3Item::GetType(gone) == M3_ITEM_TRUNK ? static_cast<CM3TrunkItem*>(gone)->PopReleasedItem() : nullptr;
     if (PendingBonusKind == 0) {
         Item = released;
         if (!Item) SpawnCooldown = 0.1;
@@ -266,10 +269,18 @@ void CM3Cell::UpdateDisableFire(double dt) {
     }
 }
 
-// The cannon tile and the toggle strike; their values move with the cannon and toggle rules.
+// The cannon tile of a fuse cell fades out once its cannon goes and is gone with its fuse sparks;
+// the mark of a toggle button's neighbour fades once the button stops renewing it.
 void CM3Cell::UpdateCannonAndStrike(double dt) {
-    UpdateSystem(CannonTileSystems[0], dt);
-    UpdateSystem(CannonTileSystems[1], dt);
+    if (CannonTile) {
+        if (CannonTileFade > 0.0) CannonTileFade = std::min(CannonTileFade + 2.0 * dt, 1.0);
+        if (CannonShotGlow > 0.0) CannonShotGlow = std::max(CannonShotGlow - dt, 0.0);
+        const bool anySystem = CannonTileSystems[0] || CannonTileSystems[1];
+        UpdateSystem(CannonTileSystems[0], dt);
+        UpdateSystem(CannonTileSystems[1], dt);
+        if (!anySystem) CannonTile = false;
+    }
+    if (ToggleStrike > 0.0) ToggleStrike = std::max(ToggleStrike - dt, 0.0);
 }
 
 void CM3Cell::UpdateToggleSpace(double dt) {

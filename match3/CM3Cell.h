@@ -171,6 +171,8 @@ public:
     bool HitZhuk(bool force);
     // A zhuk stands in the cell or walks into it.
     bool ZhukBlocks = false;
+    // The cell holds a coin that a cannon ball cannot collect yet (it keeps the cannon standing).
+    bool HasInertCoin() const;
     // A cannon ball is aimed at the cell: its zhuk makes no more random walks.
     bool ZhukHeld = false;
     double ZhukDrawX = 0.0, ZhukDrawY = 0.0, ZhukDrawAngle = 0.0;  // the last drawing: centre, turn

@@ -4,6 +4,7 @@
 #include "app/CProfiles.h"
 #include "framework/Globals.h"
 #include "framework/sound/CSoundManager.h"
+#include "match3/CM3Hints.h"
 #include "match3/items/CItemDebris.h"
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3ButtonItem.h"
@@ -83,7 +84,8 @@ void CM3::Update(double dt) {
     }
     // 12.
     UpdateIntro(dt);
-    // 13. The hint checkpoints update here once they exist.
+    // 13.
+    if (HintCheckpoints) HintCheckpoints->Update(dt);
     // 14.
     UpdateBombGlow(dt);
     // 15.

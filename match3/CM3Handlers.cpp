@@ -54,7 +54,6 @@ void CM3::RunBombBlastHandlers(const M3HitMask& mask) {
     BreakBoardWalls(mask);
 }
 
-
 void CM3::RunBottleBurstHandlers(const M3HitMask& mask) {
     HitCoins(mask, true);
     SlideKeys(mask, true);
@@ -85,22 +84,3 @@ void CM3::RunStarStrikeHandlers(const M3HitMask& mask) {
     ClearItemFogNearHits(mask);
     UpdateBlackFog(mask, MovesMade);
 }
-
-// ---- steps filled in by the item kinds -------------------------------------------------------
-
-void CM3::FireCannons(const M3HitMask&) {}                    // cannons whose fuse was hit
-void CM3::HitToggleButtons(const M3HitMask&, bool) {}         // toggle buttons next to hits
-void CM3::HitTrunks(const M3HitMask&) {}                      // trunks next to hits
-
-
-// ---- swap and match hooks filled in by the item kinds ----------------------------------------
-
-void CM3::TryHintCoinHalves() {}               // the hint about two coin halves
-void CM3::ResetHintIdleTimer() {}              // a coin was taken: the hint checkpoints wait anew
-void CM3::ShowThroughWallHint() {}               // the in-level hint about walls
-
-// ---- set-up and frame steps filled in by the item kinds --------------------------------------
-
-bool CM3::IsAnyTrunkOpening() const { return false; }
-void CM3::OnBonusAppeared(int, int, int) {}    // the in-level hints about a new bonus
-void CM3::CollectArmedCannonFuses(std::vector<std::pair<int, int>>*) const {}  // fuse cells of burning cannons

@@ -9,11 +9,13 @@
 #include "framework/effects/CParticleSystem.h"
 #include "framework/resources/CResourceManager.h"
 #include "framework/resources/XmlFile.h"
+#include "match3/CM3Hints.h"
 #include "match3/items/CM3BombItem.h"
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3BottleItem.h"
 #include "match3/items/CM3BoxItem.h"
 #include "match3/items/CM3ButtonItem.h"
+#include "match3/items/CM3CannonItem.h"
 #include "match3/items/CM3CoinItem.h"
 #include "match3/items/CM3DropItem.h"
 #include "match3/items/CM3FireSourceItem.h"
@@ -22,6 +24,8 @@
 #include "match3/items/CM3LeafItem.h"
 #include "match3/items/CM3StandartItem.h"
 #include "match3/items/CM3StoneItem.h"
+#include "match3/items/CM3ToggleButtonItem.h"
+#include "match3/items/CM3TrunkItem.h"
 
 #include <tinyxml.h>
 
@@ -114,8 +118,8 @@ void CM3::LoadLevel(int fileNumber) {
         ReadLevelText(text, name);
         std::free(text);
     }
-    // The level's hint checkpoints are loaded here once the in-level hints exist (also when the
-    // file was missing; not when an Item without fname stopped the reading).
+    // The level's hint checkpoints (also when the file was missing).
+    if (HintCheckpoints) HintCheckpoints->Load();
 }
 
 bool CM3::ReadLevelText(const char* text, const char* what) {
@@ -514,7 +518,7 @@ void CM3::SetupLevel() {
         }
     }
     LastRerollAttempts = RerollPieces(kMaxRerolls, true);
-    // The hint checkpoints take their snapshot of the set-up board here once they exist.
+    if (HintCheckpoints) HintCheckpoints->Snapshot();
 }
 
 // ---- the re-roll ----------------------------------------------------------------------------

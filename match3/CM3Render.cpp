@@ -9,6 +9,7 @@
 #include "match3/items/CItemDebris.h"
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3Item.h"
+#include "match3/items/CM3ToggleButtonItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,6 +321,8 @@ void CM3Cell::RenderItems(int layer) {
     // On the lightning layer the toggle buttons and bonuses of the cell draw their lightnings.
     if (layer == M3_LAYER_LIGHTNING && CM3Item::GetType(Item) == M3_ITEM_BONUS)
         static_cast<CM3BonusItem*>(Item)->RenderLightnings();
+    if (layer == M3_LAYER_LIGHTNING && CM3Item::GetType(Item) == M3_ITEM_TOGGLEBUTTON)
+        static_cast<CM3ToggleButtonItem*>(Item)->RenderLightnings();
 }
 
 void CM3Cell::RenderIce(double a) {
