@@ -149,7 +149,7 @@ bool CM3BonusItem::SelectTargets(int kind) {
             for (int r = 0; r < M3_ROWS; ++r) {
                 if (c == PartnerCol && r == PartnerRow) continue;
                 const CM3Cell* cell = board->GetCell(c, r);
-                if (!ofPartnerColour(cell) || cell->Attr[CM3Cell::A_DisableBonus] != 0 || cell->ZhukState != 0 ||
+                if (!ofPartnerColour(cell) || cell->Attr[CM3Cell::A_DisableBonus] != 0 || cell->ZhukBlocks ||
                     cell->FogBlocks || (cell->Attr[CM3Cell::A_BlackFog] != 0 && cell->BlackFogStrength > 0))
                     continue;
                 take(c, r);

@@ -36,7 +36,7 @@ bool CM3::WallBetween(const CM3Cell* cell, int dc, int dr) {
 }
 
 bool CM3::IsCellBlockedForBonus(const CM3Cell* cell) {
-    return !cell || cell->FogBlocks || cell->HasIce || cell->ZhukState != 0;
+    return !cell || cell->FogBlocks || cell->HasIce || cell->ZhukBlocks;
 }
 
 // ---- bonuses from long runs -----------------------------------------------------------------

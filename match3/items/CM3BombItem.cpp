@@ -27,6 +27,20 @@ double M3BombOpacity(uint8_t appearing, double appearTime) {
     return a;
 }
 
+void M3BombStepFades(CM3Item* item, double* opacity, uint8_t* appearing, double* appearTime, double dt) {
+    if (item->Dying) {
+        *opacity -= 2.0 * dt;
+        if (*opacity <= 0.0) {
+            *opacity = 0.0;
+            item->Finished = 1;
+        }
+    }
+    if (*appearing) {
+        *appearTime += dt;
+        if (*appearTime > 1.0) *appearing = 0;
+    }
+}
+
 CM3BombBombButtonItem::CM3BombBombButtonItem()
     : Colour(1), Appearing(1), AppearTime(0.0), BlinkTime(0.0), BlinkState(BLINK_IDLE), Glow(0.0),
       Rotation((g_pPyx ? g_pPyx->Random_Int(0, 3) : 0) * kHalfPi), Opacity(1.0), Particles(nullptr) {
@@ -104,17 +118,7 @@ void CM3BombBombButtonItem::UpdateBlink(double dt) {
 }
 
 void CM3BombBombButtonItem::Update(double dt) {
-    if (Dying) {
-        Opacity -= 2.0 * dt;
-        if (Opacity <= 0.0) {
-            Opacity = 0.0;
-            Finished = 1;
-        }
-    }
-    if (Appearing) {
-        AppearTime += dt;
-        if (AppearTime > 1.0) Appearing = 0;
-    }
+    M3BombStepFades(this, &Opacity, &Appearing, &AppearTime, dt);
     if (!Particles && !Dying && g_pM3) {
         double x, y;
         g_pM3->CellToScreen(Col, Row, &x, &y);

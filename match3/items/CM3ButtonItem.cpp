@@ -81,17 +81,7 @@ void CM3BombButtonItem::Press() {
 }
 
 void CM3BombButtonItem::Update(double dt) {
-    if (Dying) {
-        Opacity -= 2.0 * dt;
-        if (Opacity <= 0.0) {
-            Opacity = 0.0;
-            Finished = 1;
-        }
-    }
-    if (Appearing) {
-        AppearTime += dt;
-        if (AppearTime > 1.0) Appearing = 0;
-    }
+    M3BombStepFades(this, &Opacity, &Appearing, &AppearTime, dt);
     // A trunk may still let bombs out: the button waits for it.
     if (g_pM3 && !Dying && !Removing && g_pM3->CountBombs(Colour) == 0 && !g_pM3->IsAnyTrunkOpening()) Removing = 'B';
     UpdateSystem(IdleParticles[0], dt);

@@ -35,3 +35,6 @@ public:
 
 // The opacity shared by the bomb and the button: their appearing, the HUD fade and the exit.
 double M3BombOpacity(uint8_t appearing, double appearTime);
+// The fades shared by the bomb and the button: a dying item's opacity falls by 2 per second until
+// it is finished; appearing ends after 1 s.
+void M3BombStepFades(CM3Item* item, double* opacity, uint8_t* appearing, double* appearTime, double dt);

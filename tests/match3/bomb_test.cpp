@@ -83,7 +83,9 @@ TEST(EmbeddedButton, TheIceButtonFreezesItsCellAndFreeNeighbours) {
     for (const auto& c : cells) {
         const CM3Cell* cell = b.board.GetCell(c.col, c.row);
         EXPECT_EQ(c.pending, cell->IcePending) << c.col << "," << c.row;
-        if (c.pending) EXPECT_DOUBLE_EQ(1.0, cell->IceTimer);
+        if (c.pending) {
+            EXPECT_DOUBLE_EQ(1.0, cell->IceTimer);
+        }
     }
     EXPECT_TRUE(b.board.Flights.empty());
     // It can be pressed again.

@@ -175,6 +175,7 @@ TEST(StarTargets, EveryOtherPieceOfThePartnerColourThenThePartnerLast) {
     b.board.GetCell(7, 7)->FogBlocks = true;
     b.Piece(8, 2, 1);                                     // a zhuk stands there
     b.board.GetCell(8, 2)->ZhukState = 1;
+    b.board.GetCell(8, 2)->ZhukBlocks = true;
     b.Piece(4, 4, 2);                                     // another colour
     star->PartnerColour = 1;
     star->PartnerCol = 5;
