@@ -61,7 +61,8 @@ struct FlowBoard {
     CProfiles* savedProfiles = g_pProfiles;
     CCityView* savedHouse = g_pHouse;
 
-    explicit FlowBoard(const std::string& name, Mode mode = RELAXED, int levelEntries = 4) {
+    explicit FlowBoard(const std::string& name, Mode mode = RELAXED, int levelEntries = 4, unsigned seed = 1)
+        : h(seed) {
         folder = TestTempDir("flow_" + name) + "/";
         h.pyx.fileRoot = std::string(BM_TEST_SOURCE_DIR) + "/content";
         h.UseBoardDef();
