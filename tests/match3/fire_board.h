@@ -1,5 +1,5 @@
-// The board of the fire and zhuk tests: the swap tests' map board with a few more characters,
-//   'T' a torch   'F' a frozen coin   'c' a plain coin   'B' a bonus (dynamite)
+// The board of the fire and zhuk tests: the hit tests' map board with a few more characters,
+//   'T' a torch   'F' a frozen coin   'N' a bonus (dynamite)   ('c' a plain coin, as there)
 // and flames that burn until they are stopped (so a lit cell keeps its systems).
 #pragma once
 
@@ -8,7 +8,7 @@
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3CoinItem.h"
 #include "match3/items/CM3FireSourceItem.h"
-#include "tests/match3/swap_board.h"
+#include "tests/match3/hit_board.h"
 
 #include <string>
 #include <vector>
@@ -25,32 +25,17 @@ const char* const kFlame =
     " ColorEndB=\"1\" ColorEndA=\"0\" nEmission=\"40\" BlendMode=\"3\" ParticleWidth=\"8\" ParticleHeight=\"8\""
     " ParticleHotX=\"4\" ParticleHotY=\"4\" Tex=\"particles\\spark.png\"/>";
 
-inline std::vector<std::string> Plain(const std::vector<std::string>& rows) {
-    std::vector<std::string> plain = rows;
-    for (std::string& row : plain)
-        for (char& ch : row)
-            if (ch == 'T' || ch == 'F' || ch == 'c' || ch == 'B') ch = ' ';
-    return plain;
-}
-
-struct FireBoard : swap_test::MapBoard {
-    explicit FireBoard(const std::vector<std::string>& rows) : MapBoard(Plain(rows)) {
+struct FireBoard : hit_test::HitBoard {
+    explicit FireBoard(const std::vector<std::string>& rows) : HitBoard(rows) {
         for (int r = 0; r < static_cast<int>(rows.size()); ++r)
             for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
                 const char ch = rows[r][c];
                 if (ch == 'T') Put(c, r, new CM3FireSourceItem());
                 else if (ch == 'F') Coin(c, r, M3_COIN_FROZEN);
-                else if (ch == 'c') Coin(c, r, M3_COIN_PLAIN);
-                else if (ch == 'B') Put(c, r, new CM3BonusItem())->SetKind(1);
+                else if (ch == 'N') Put(c, r, new CM3BonusItem())->SetKind(1);
             }
         mask.Clear();
     }
-    CM3CoinItem* Coin(int col, int row, int kind) {
-        CM3CoinItem* coin = Put(col, row, new CM3CoinItem());
-        coin->SetKind(kind);
-        return coin;
-    }
-    CM3Cell* At(int col, int row) const { return board.GetCell(col, row); }
     // Both flame descriptions become kFlame.
     void UseFlames() {
         for (const char* name : {"particles\\cells_on_fire_1.psi", "particles\\cells_on_fire_2.psi"})

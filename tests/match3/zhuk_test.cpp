@@ -109,7 +109,7 @@ TEST(Zhuk, HitsLabelsAndWhatIsLeft) {
     const Case cases[] = {
         {1, '0', {""}, false},
         {2, '0', {"C"}, true},
-        {2, 'B', {"C"}, false},
+        {2, 'N', {"C"}, false},
         {3, '0', {"4", "3", "2", ""}, false},
         {4, '0', {"C4", "C3", "C2", "C"}, true},
         {4, 'c', {"C4", "C3", "C2", "C"}, false},
