@@ -22,19 +22,7 @@ CM3CoinItem* HalfOf(CM3Item* item) {
 int OtherHalfKind(int kind) { return kind == M3_COIN_LEFT ? M3_COIN_RIGHT : M3_COIN_LEFT; }
 
 // A wall between (col, row) and its row neighbour one step in dir.
-bool WallInRow(const CM3* board, int col, int row, int dir) {
-    const CM3Cell* cell = board->GetCell(col, row);
-    return dir > 0 ? CM3Cell::HasRightWall(cell) : CM3Cell::HasLeftWall(cell);
-}
-
-// The four neighbours of a coin in the order the collection looks at them: below, above, right, left.
-const int kCoinNeighbours[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
-
-// A wall between a cell and its neighbour one step (dc, dr) away.
-bool WallTowards(const CM3Cell* cell, int dc, int dr) {
-    if (dc != 0) return dc > 0 ? CM3Cell::HasRightWall(cell) : CM3Cell::HasLeftWall(cell);
-    return dr > 0 ? CM3Cell::HasBottomWall(cell) : CM3Cell::HasTopWall(cell);
-}
+bool WallInRow(const CM3* board, int col, int row, int dir) { return CM3::WallBetween(board->GetCell(col, row), dir, 0); }
 
 // The halves of one row and what the rules learn about them in this step.
 struct HalfPair {
@@ -253,10 +241,10 @@ void CM3::HitCoins(const M3HitMask& mask, bool fromBlast) {
                 CM3Cell* cell = Cells[M3CellIndex(c, r)];
                 CM3CoinItem* coin = CoinIn(cell);
                 if (!coin || cell->HasFog || cell->HasIce || coin->Sliding || cell->IsToggleSpace) continue;
-                for (const auto& step : kCoinNeighbours) {
+                for (const auto& step : kHitNeighbours) {
                     const int nc = c + step[0], nr = r + step[1];
                     if (!mask.At(nc, nr) || coin->Removing || coin->Countdown != 0.0) continue;
-                    if (WallTowards(cell, step[0], step[1])) continue;
+                    if (WallBetween(cell, step[0], step[1])) continue;
                     if (coin->Kind == M3_COIN_PLAIN && coin->DustFade <= 0.0) {
                         coin->Removing = 1;
                         ResetHintIdleTimer();

@@ -280,12 +280,7 @@ void CM3CoinItem::UpdateShake(double dt) {
 
 void CM3CoinItem::UpdateSlide(double dt) {
     if (!g_pM3) return;
-    bool rowHit = false;
-    for (int c = 0; c < M3_COLS && !rowHit; ++c) {
-        const CM3Cell* cell = g_pM3->GetCell(c, Row);
-        rowHit = cell && cell->HitEffect && cell->DestroyDelay > 0.0;
-    }
-    if (!rowHit) {
+    if (!g_pM3->IsRowBusyWithHit(Row)) {
         if (SlideTime == 0.0) g_pM3->PlaySound(M3_SND_KEY_MOVING);
         SlideTime += dt;
     }

@@ -83,7 +83,7 @@ TEST(CoinLevels, EveryLevelHasReachableCoinsPairedHalvesAndRoomInItsLimits) {
                 }
                 EXPECT_EQ(lefts, rights) << "level " << index << ", row " << r << ": every half has its partner";
             }
-            EXPECT_EQ(coins, info.CoinsNeeded) << index;
+            EXPECT_LE(coins, info.CoinsNeeded) << "level " << index << ": trunks and zhuks may bring more";
         }
         ++checked;
     }
