@@ -2,6 +2,8 @@
 // cleaning of a dusty coin, the count of coins on the board, and what counts as collected.
 #include "tests/match3/coin_board.h"
 
+#include "app/CProfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,7 +136,24 @@ TEST(CoinCollect, CoinsOnTheBoardCountAPairOfHalvesOnce) {
     EXPECT_EQ(b.board.CoinsOnBoard, 4);
 }
 
+namespace {
+
+// A current profile for the test's lifetime.
+struct WithProfile {
+    CProfiles profiles;
+    CProfiles* previous = g_pProfiles;
+    WithProfile() {
+        g_pProfiles = &profiles;
+        profiles.AddProfile("tester", false);
+        profiles.SelectProfile(0);
+    }
+    ~WithProfile() { g_pProfiles = previous; }
+};
+
+}  // namespace
+
 TEST(CoinCollect, TakenCoinFliesOffAndCountsOnceItIsGone) {
+    WithProfile player;
     CoinBoard b;
     CM3CoinItem* coin = b.Coin(5, 5, M3_COIN_PLAIN);
     b.Coin(9, 9, M3_COIN_PLAIN);  // stays: deleting it with the board counts nothing
@@ -151,6 +170,7 @@ TEST(CoinCollect, TakenCoinFliesOffAndCountsOnceItIsGone) {
     EXPECT_NEAR(coin->FlyVX, -300.0 * 0.5, 1e-3);
     EXPECT_NEAR(coin->FlyVY, -300.0 * std::sqrt(3.0) / 2.0, 1e-3);
     EXPECT_EQ(b.board.CoinsCollected, 0) << "it counts when it is gone, not when it is taken";
+    EXPECT_EQ(player.profiles.GetTotalCoins(), 1) << "the player's coin statistics count it at once";
 
     RunDyingItems(b.board, 12);  // 0.2 s: still rising
     EXPECT_LT(coin->X, x0);
@@ -159,6 +179,21 @@ TEST(CoinCollect, TakenCoinFliesOffAndCountsOnceItIsGone) {
     RunDyingItems(b.board, 60);  // past fade start + duration (1.05 s)
     EXPECT_TRUE(b.board.DyingItems.empty());
     EXPECT_EQ(b.board.CoinsCollected, 1);
+}
+
+TEST(CoinCollect, HalfTakenOffTheBoardLeavesAtOnceAndCountsNothing) {
+    WithProfile player;
+    CoinBoard b;
+    CM3CoinItem* half = b.Coin(5, 5, M3_COIN_LEFT);
+    half->Removing = 1;
+    b.Frames(8);
+    EXPECT_EQ(b.ItemAt(5, 5), nullptr);
+    ASSERT_EQ(b.board.DyingItems.size(), 1u) << "handed to the board, which deletes it";
+    EXPECT_EQ(half->Finished, 1);
+    RunDyingItems(b.board, 1);
+    EXPECT_TRUE(b.board.DyingItems.empty());
+    EXPECT_EQ(b.board.CoinsCollected, 0);
+    EXPECT_EQ(player.profiles.GetTotalCoins(), 0);
 }
 
 TEST(CoinCollect, CoinsDeletedWithoutBeingTakenDoNotCount) {
