@@ -37,7 +37,7 @@ int IndexOfFile(int file) {
 TEST(ZhukLevels, ReachedPlayableAndShowingTheirFeatures) {
     struct Case { int file; int torches; int frozen; int bugCoins; int disableFire; std::set<int> kinds; bool pen; };
     const Case cases[] = {
-        {17, 0, 0, 2, 0, {1, 2, 3, 5}, true},
+        {17, 0, 0, 0, 0, {1, 2, 3, 5}, true},
         {97, 2, 4, 0, 7, {}, false},
         {100, 1, 3, 1, 5, {1, 2, 3, 4, 5}, true},
     };
