@@ -1,27 +1,12 @@
 // The hint checkpoints file on arbitrary bytes: the first byte is the level file number asked
 // for, the rest the text of "Hints\checkpoints.xml". Every condition read lies on the grid and
 // has one kind, hint file names stay within their limit, and deciding every checkpoint is safe.
+#include "fuzz/fuzz_check.h"
 #include "match3/CM3Hints.h"
 #include "match3/M3Defs.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-
-namespace {
-
-[[noreturn]] void Fail(int line) {
-    std::fprintf(stderr, "%s:%d: check failed\n", __FILE__, line);
-    std::abort();
-}
-
-#define CHECK(x) \
-    do {         \
-        if (!(x)) Fail(__LINE__); \
-    } while (0)
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -29,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CM3HintCheckpoints hints(nullptr);
     hints.LoadText(text.c_str(), data[0]);
     for (CM3HintCheckpoint& cp : hints.Checkpoints) {
-        CHECK(cp.fname.size() <= CM3HintCheckpoints::kMaxFileName);
-        CHECK(cp.NextTime == cp.TimeFromStart && !cp.Done);
+        FUZZ_CHECK(cp.fname.size() <= CM3HintCheckpoints::kMaxFileName);
+        FUZZ_CHECK(cp.NextTime == cp.TimeFromStart && !cp.Done);
         for (const CM3HintCondition& c : cp.Conditions) {
-            CHECK(M3InGrid(c.Col, c.Row));
-            CHECK((int)c.IsItem + (int)c.IsCell + (int)c.IsZhuk == 1);
+            FUZZ_CHECK(M3InGrid(c.Col, c.Row));
+            FUZZ_CHECK((int)c.IsItem + (int)c.IsCell + (int)c.IsZhuk == 1);
         }
         hints.Decide(cp);  // without a board: the cell conditions count as holes
     }

@@ -108,21 +108,18 @@ TEST(ToggleButton, WithoutTargetsLeavesAfterATenth) {
 TEST(ToggleButton, StruckSpaceFadesOnce) {
     CannonBoard b;
     Space(b, 2, 2, 1);
-    CM3ToggleButtonItem* first = Button(b, 10, 10, 1);
-    first->Targets.push_back({2, 2});
-    first->TargetCount = 1;
-    first->Activate();
-    first->Update(1.0 / 60.0);
-    b.Frames(30);
-    const CM3Cell* space = b.board.GetCell(2, 2);
-    EXPECT_FALSE(space->IsToggleSpace);
+    auto strikeFrom = [&](int col, int row) {
+        CM3ToggleButtonItem* button = Button(b, col, row, 1);
+        button->Targets.push_back({2, 2});
+        button->TargetCount = 1;
+        button->Activate();
+        button->Update(1.0 / 60.0);
+        b.Frames(30);
+    };
+    strikeFrom(10, 10);
+    EXPECT_FALSE(b.board.GetCell(2, 2)->IsToggleSpace);
     EXPECT_EQ(b.board.DebrisList.size(), 1u);
-    CM3ToggleButtonItem* second = Button(b, 12, 12, 1);
-    second->Targets.push_back({2, 2});
-    second->TargetCount = 1;
-    second->Activate();
-    second->Update(1.0 / 60.0);
-    b.Frames(30);
+    strikeFrom(12, 12);
     EXPECT_EQ(b.board.DebrisList.size(), 1u);
 }
 
