@@ -120,11 +120,11 @@ void CM3Cell::Update(double dt) {
 void CM3Cell::UpdateItem(double dt) {
     if (!Item) return;
     Item->Update(dt);
+    if (!Item) return;  // a key or a drop that reached its goal left the cell during its update
     if (!Item->Removing || DestroyDelay != 0.0 || Item->Swapping) return;
     Item->RemoveProgress += 10.0 * dt;
     if (Item->RemoveProgress <= 1.0) return;
     CM3Item* gone = Item;
-    if (!Item) return;  // a key or a drop that reached its goal left the cell during its update
     Item = nullptr;
     gone->Kill();
     if (g_pM3) g_pM3->ReshuffleHopeless = false;  // the board changed
@@ -136,7 +136,7 @@ void CM3Cell::UpdateItem(double dt) {
         return;
     }
     CM3BonusItem* bonus = new CM3BonusItem();
-    bonus->SetKind(PendingBonusKind);  // TODO-SWAP: ", true" once the two-argument SetKind is committed
+    bonus->SetKind(PendingBonusKind, true);
     bonus->Col = bonus->TargetCol = Col;
     bonus->Row = bonus->TargetRow = Row;
     bonus->X = X;

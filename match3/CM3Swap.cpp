@@ -5,6 +5,7 @@
 #include "app/CHelp.h"
 #include "app/CProfiles.h"
 #include "framework/scene/CPicturesSet.h"
+#include "match3/CM3Hints.h"
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3Item.h"
 
@@ -17,8 +18,6 @@ bool InputBlocked(const CM3& board) {
     return board.Help || board.MenuDialog || board.LevelCompleteDialog || board.LevelFailedDialog ||
            board.Options || board.Hint || board.SkipDialog || !board.IsBoardInteractive() || board.IntroRunning;
 }
-
-bool HintsOn() { return g_pProfiles && !g_pProfiles->AreHintsOff(); }
 
 }  // namespace
 
@@ -138,7 +137,7 @@ void CM3::Swap(int c1, int r1, int c2, int r2) {
     PossibleMoves = 0;
     IdleTime = 0.0;
     ReshuffleHopeless = false;
-    // The hint checkpoints hear of the swap here once they exist.
+    if (HintCheckpoints) HintCheckpoints->OnSwap();
 }
 
 bool CM3::CanPlaceBonus(int col, int row, int kind) const {
