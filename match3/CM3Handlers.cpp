@@ -54,18 +54,8 @@ void CM3::RunBombBlastHandlers(const M3HitMask& mask) {
     BreakBoardWalls(mask);
 }
 
-void CM3::RunBottleBurstHandlers(const M3HitMask& mask) {
-    HitCoins(mask, true);
-    SlideKeys(mask, true);
-    HitBonuses(mask, true);
-    SpreadFire(mask, false);
-    ActivateZhuks(mask);
-    FireCannons(mask);
-    HitTrunks(mask);
-    PressButtonsNearHits(mask);
-    HitToggleButtons(mask, false);
-    BreakBoardWalls(mask);
-}
+// A bottle's burst: the same steps in the same order as a bomb's blast.
+void CM3::RunBottleBurstHandlers(const M3HitMask& mask) { RunBombBlastHandlers(mask); }
 
 // A star's strike on one cell.
 void CM3::RunStarStrikeHandlers(const M3HitMask& mask) {
