@@ -240,3 +240,27 @@ TEST(FireSources, FarFireMakesEveryTorchLastLonger) {
     b.CellFrames(1);
     EXPECT_EQ(torch(1)->steps_to_fire_off, 4);
 }
+
+// A torch burns with its own flame; marked for removal it fades out in its cell, then dies
+// through its flame: the flame stops emitting and the torch is finished once the flame is gone.
+TEST(FireSources, TorchFadesOutThroughItsFlame) {
+    FireBoard b({"cT010", "10101"});
+    b.UseFlames();
+    CM3FireSourceItem* torch = static_cast<CM3FireSourceItem*>(b.At(1, 0)->Item);
+    b.CellFrames(1);
+    ASSERT_NE(torch->FlameFx, nullptr);
+    EXPECT_TRUE(torch->Appearing);
+    b.CellFrames(61);
+    EXPECT_FALSE(torch->Appearing);
+    ASSERT_TRUE(b.board.RemoveFireSources());
+    EXPECT_TRUE(torch->Removing);
+    b.CellFrames(12);  // removal progress 10 per second
+    ASSERT_EQ(b.At(1, 0)->Item, nullptr) << "the cell gave the torch up";
+    ASSERT_EQ(b.board.DyingItems.size(), 1u);
+    EXPECT_EQ(b.board.DyingItems[0], torch);
+    EXPECT_TRUE(torch->Dying);
+    EXPECT_FALSE(torch->Finished) << "its flame still fades";
+    for (int i = 0; i < 60 && !torch->Finished; ++i) torch->Update(1.0 / 60.0);
+    EXPECT_TRUE(torch->Finished);
+    EXPECT_EQ(torch->FlameFx, nullptr);
+}
