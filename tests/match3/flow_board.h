@@ -78,6 +78,7 @@ struct FlowBoard {
         profiles.AddProfile("Ada", mode == TIMED);
         profiles.SelectProfile(0);
         profiles.SetMovesLimitMode(mode == MOVES);
+        profiles.SetEnabledHints(false);  // the in-level hints are tested with the hints; they would stop the clock here
         g_pProfiles = &profiles;
         g_pHouse = &city;
     }

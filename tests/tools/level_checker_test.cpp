@@ -67,7 +67,6 @@ Outcome Play(int index, const std::string& table, Mode mode, unsigned seed) {
                 seed);
     f.h.pyx.files.erase("level\\levels.xml");  // the shipped table
     f.profiles.LoadLevelTableFromText(table.c_str());
-    f.profiles.SetEnabledHints(false);  // the in-level hints would stop the clock and the bot
     const int file = Match3Files(table)[(size_t)index - 1];
     char name[32];
     std::snprintf(name, sizeof(name), "level/%03d.xml", file);
