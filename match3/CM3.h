@@ -266,6 +266,9 @@ public:
     // ---- cannons, toggle buttons, trunks and in-level hints -----------------------------------
     // The existing cell stops a cannon ball.
     bool IsCannonBallStop(int col, int row) const;
+    // The animation phase of the toggle button found last in column order (0 without one): the
+    // toggle spaces glow with it.
+    double ToggleButtonPhase() const;
     // The cell exists and holds an idle standard piece.
     bool IsItemIdleAt(int x, int y) const;
     // The first cell whose zhuk (zhuk) or whose item or incoming item (else) has that id or serial.

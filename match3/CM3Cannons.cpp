@@ -91,6 +91,17 @@ void CM3::FireCannons(const M3HitMask& mask) {
     }
 }
 
+double CM3::ToggleButtonPhase() const {
+    double phase = 0.0;
+    for (int c = 0; c < M3_COLS; ++c)
+        for (int r = 0; r < M3_ROWS; ++r) {
+            const CM3Cell* cell = GetCell(c, r);
+            if (cell && CM3Item::GetType(cell->Item) == M3_ITEM_TOGGLEBUTTON)
+                phase = static_cast<const CM3ToggleButtonItem*>(cell->Item)->Phase;
+        }
+    return phase;
+}
+
 void CM3::HitToggleButtons(const M3HitMask& mask, bool force) {
     static const int kNeighbours[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
     for (int c = 0; c < M3_COLS; ++c) {

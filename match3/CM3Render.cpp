@@ -363,8 +363,7 @@ void CM3Cell::RenderToggleSpace(double a) {
     CM3* board = g_pM3;
     const M3ToggleGroupRes& res = board->Resources.Toggle[ToggleGroup - 1];
     Draw(res.SpaceOn, X, Y, ToggleSpaceAlpha * a);
-    // The phase is the animation phase of the board's last toggle button, once toggle buttons exist.
-    const double phase = 0.0;
+    const double phase = board->ToggleButtonPhase();
     const double glow = (0.7 + 0.3 * std::sin((ToggleGroup - 1) * kPi + 6.0 * phase)) * a * ToggleSpaceAlpha * 0.5;
     Draw(board->Resources.BlendGemBlocker, X, Y, glow, 1.0, 0.0, true);
 }

@@ -137,3 +137,14 @@ TEST(ToggleButton, MarksNeighbours) {
     b.Frame(0.25);
     EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->ToggleStrike, 0.75);
 }
+
+// The toggle spaces glow in the phase of the button found last in column order.
+TEST(ToggleButton, SpacesGlowWithTheLastButtonsPhase) {
+    CannonBoard b;
+    EXPECT_DOUBLE_EQ(b.board.ToggleButtonPhase(), 0.0);
+    CM3ToggleButtonItem* late = Button(b, 9, 0, 1);
+    CM3ToggleButtonItem* early = Button(b, 2, 15, 2);
+    late->Phase = 0.75;
+    early->Phase = 0.25;
+    EXPECT_DOUBLE_EQ(b.board.ToggleButtonPhase(), 0.75);
+}
