@@ -351,3 +351,46 @@ TEST(Zhuk, EaseOutBack) {
                           {0.85, 1.0, 1.113}, {0.4, 0.5, 1.064},  {0.5, 0.5, 1.0},    {0.7, 0.5, 1.0}};
     for (const Case& c : cases) EXPECT_NEAR(EaseOutBack(c.t, c.duration), c.value, 1e-9) << c.t << "/" << c.duration;
 }
+
+// The drawing: the dark ground behind the zhuk at its cell (faded in while it appears), and,
+// while it walks, the eased position between the two cells and the eased turn, which the
+// fly-away starts from.
+TEST(Zhuk, DrawingFollowsTheWalk) {
+    FireBoard b(kOpen);
+    b.board.Resources.ZhukDarkBg = b.Picture(120, 120);
+    b.board.SpawnZhuk(3, 2, M3_ZHUK_PLAIN);
+    CM3Cell* cell = b.At(3, 2);
+    cell->ZhukProgress = 0.5;  // appearing, half way
+    b.pyx.quads.clear();
+    cell->RenderZhuk(1.0);
+    ASSERT_EQ(b.pyx.quads.size(), 1u);
+    EXPECT_NEAR(items_test::QuadAlpha(b.pyx.quads[0]), 0.4, 0.01);
+    const items_test::QuadBox box = items_test::Bounds(b.pyx.quads[0]);
+    EXPECT_NEAR(box.left, cell->X - 33.0, 0.01);
+    EXPECT_NEAR(box.top, cell->Y - 33.0, 0.01);
+
+    // Walking right from heading 90 (a turn of 180: 0.8 of the move), a quarter of the way.
+    cell->ZhukState = 4;
+    cell->ZhukHeading = 90.0;
+    cell->ZhukTargetHeading = 270.0;
+    cell->ZhukTargetCol = 4;
+    cell->ZhukTargetRow = 2;
+    cell->ZhukProgress = 0.25;
+    b.pyx.quads.clear();
+    cell->RenderZhuk(0.5);
+    ASSERT_EQ(b.pyx.quads.size(), 1u);
+    EXPECT_NEAR(items_test::QuadAlpha(b.pyx.quads[0]), 0.4, 0.01) << "0.8 of the cell's alpha";
+    const double eased = 2.0 * 0.25 * 0.25;  // the first half accelerates
+    EXPECT_NEAR(cell->ZhukDrawX, cell->X + 64.0 * eased + 27.0, 1e-9);
+    EXPECT_NEAR(cell->ZhukDrawY, cell->Y + 27.0, 1e-9);
+    const double heading = 90.0 + EaseOutBack(0.25, 0.8) * 180.0;
+    EXPECT_NEAR(cell->ZhukDrawAngle, heading * 3.1415926 / 180.0, 1e-9);
+    EXPECT_GT(heading, 130.0);
+    EXPECT_LT(heading, 140.0);
+
+    // Past the turn it faces the target heading; at the end of the move it stands in the next cell.
+    cell->ZhukProgress = 0.9;
+    cell->RenderZhuk(1.0);
+    EXPECT_NEAR(cell->ZhukDrawAngle, 270.0 * 3.1415926 / 180.0, 1e-9);
+    EXPECT_NEAR(cell->ZhukDrawX, cell->X + 64.0 * (1.0 - 2.0 * 0.1 * 0.1) + 27.0, 1e-9);
+}
