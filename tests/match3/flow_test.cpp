@@ -215,6 +215,14 @@ TEST(FlowTransfer, TheCloseSavesEveryChangeOnce) {
         ASSERT_TRUE(w.StepUntil([&] { return w.board->LevelClosed; }, 5.0));
         EXPECT_EQ(w.board->CompletedElement(), element);
         EXPECT_EQ(w.city.askedLevel, 1);  // asked before the level advanced
+        EXPECT_FALSE(w.board->GameFinished());
+        // The dialog and then the HUD hide; the menu hears of the won level once.
+        EXPECT_TRUE(w.h.owner.codes.empty());
+        ASSERT_TRUE(w.StepUntil([&] { return !w.h.owner.codes.empty(); }, 5.0));
+        w.Step(60);
+        EXPECT_EQ(w.h.owner.codes, std::vector<int>{MSG_M3_FINISHED});
+        EXPECT_TRUE(w.board->CoinTransferStarted());
+        EXPECT_EQ(w.board->LevelCompleteDialog, nullptr);
         CProfiles saved;
         w.Reload(&saved);
         ASSERT_EQ(saved.GetProfileCount(), 1);
