@@ -1,4 +1,4 @@
-// The shipped coin levels: each one of the table from the seventh on sets up playable, has coins
+// The shipped match-3 levels: each one of the table sets up playable, has coins
 // as its goal that matches can reach, pairs its halves in their rows, and gives limits that leave
 // room for every coin.
 #include "tests/support/BoardHarness.h"
@@ -14,7 +14,7 @@ using namespace board_test;
 
 namespace {
 
-const int kFirstCoinLevel = 7;
+const int kFirstCoinLevel = 1;
 const int kLastLevel = 54;
 
 bool LevelFileExists(int number) {
