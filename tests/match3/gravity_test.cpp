@@ -285,3 +285,22 @@ TEST(CellRemoval, ASwappingItemIsNotRemoved) {
     b.Frames(5, 0.01);
     EXPECT_EQ(item->RemoveProgress, 0.0);
 }
+
+// Ice ordered by the level forms a second after the start and holds the board until it has; a
+// level without the ice effect still gets its ice, so the board does not wait for ever.
+TEST(CellIce, FormsAfterASecondEvenWithoutItsEffect) {
+    MapBoard b({"0", "1"});
+    ASSERT_EQ(b.board.Resources.FreezeSpawn, nullptr);
+    CM3Cell* cell = b.board.GetCell(0, 0);
+    cell->IcePending = true;
+    b.Frames(90, 0.01);
+    EXPECT_FALSE(cell->HasIce);
+    EXPECT_TRUE(b.board.ItemsAppearing) << "the board waits for the ice before the first move";
+    EXPECT_FALSE(b.board.IsBoardInteractive());
+    b.Frames(20, 0.01);
+    EXPECT_TRUE(cell->HasIce);
+    EXPECT_FALSE(cell->IcePending);
+    b.Frames(1, 0.01);
+    EXPECT_FALSE(b.board.ItemsAppearing);
+    EXPECT_FALSE(b.board.IsCellSwappable(0, 0));
+}
