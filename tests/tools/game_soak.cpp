@@ -1,6 +1,6 @@
 // The soak: the whole game, as a player would run it, under random input (clicks, drags across the
 // board, key presses) for a given time. A watchdog ends the run with a report when no frame has
-// started for 30 s (a hang); a crash or a leak is reported by the sanitizer of the build. Prints
+// started for 30 s (a hang; 3 minutes before the first frame); a crash or a leak is reported by the sanitizer of the build. Prints
 // what the input reached: frames, clicks, drags, keys, match-3 boards opened and the level files
 // they played. Run it through scripts/soak.sh (an AddressSanitizer build).
 //   game_soak [seconds] [seed]     (default 600 s, seed 1)
@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
     std::thread watchdog([&done] {
         while (!done) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            if (!done && NowMs() - s_lastFrameMs > 30000) {
+            // Start-up (before the first frame) may take longer under the sanitizer.
+            const long limit = s_soak.frames > 0 ? 30000 : 180000;
+            if (!done && NowMs() - s_lastFrameMs > limit) {
                 std::fprintf(stderr, "soak: HANG, no frame for 30 s after frame %d\n", s_soak.frames);
                 std::_Exit(3);
             }
@@ -176,7 +178,8 @@ int main(int argc, char** argv) {
     watchdog.join();
     std::string files;
     for (int f : s_soak.levelFiles) files += " " + std::to_string(f);
-    std::printf("soak: %.0f s, exit %d, runs %d, frames %d, clicks %d, drags %d, keys %d, boards %d, level files:%s\n",
-                s_soak.seconds, rc, runs, frames, s_soak.clicks, s_soak.drags, s_soak.keys, s_soak.boards, files.c_str());
+    // On stderr, unbuffered: the sanitizer's report at exit follows it.
+    std::fprintf(stderr, "soak: %.0f s, exit %d, runs %d, frames %d, clicks %d, drags %d, keys %d, boards %d, level files:%s\n",
+                 s_soak.seconds, rc, runs, frames, s_soak.clicks, s_soak.drags, s_soak.keys, s_soak.boards, files.c_str());
     return rc == 0 ? 0 : 1;
 }
