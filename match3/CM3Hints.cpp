@@ -47,6 +47,13 @@ bool ReadRange(const char* text, int limit, int* a, int* b) {
 // The profile hint flags of the situation hints.
 enum { FLAG_DICE = 2, FLAG_COIN_HALVES = 5, FLAG_KEY = 6, FLAG_DROP = 7, FLAG_THROUGH_WALL = 8 };
 
+// The picture of a picture element of the set; null for a missing element or one of another kind
+// (a hint file may name any element in its mask).
+CSprite* PictureElement(CPicturesSet* set, int id) {
+    CPicturesSet::Element* e = set ? set->GetElement(id) : nullptr;
+    return e && e->type == CPicturesSet::ELEMENT_TEXTURE ? static_cast<CSprite*>(e->resource) : nullptr;
+}
+
 bool FlagSet(int flag) { return g_pProfiles && g_pProfiles->GetHintStatus(flag); }
 void SetFlag(int flag) {
     if (g_pProfiles) g_pProfiles->SetHintStatus(flag);
@@ -188,8 +195,7 @@ void CM3HintCheckpoints::Fire(CM3HintCheckpoint& cp) {
     Board->Hint->helpPage = cp.HelpPageAfterHint;
     for (const CM3HintRect& r : rects) {
         // A mask that names an element the hint does not have (or that is no picture) cuts nothing.
-        CSprite* picture = Board->Hint->set ? static_cast<CSprite*>(Board->Hint->set->GetElementResource(r.element)) : nullptr;
-        if (picture) picture->ClearRect(r.x1, r.y1, r.x2, r.y2);
+        if (CSprite* picture = PictureElement(Board->Hint->set, r.element)) picture->ClearRect(r.x1, r.y1, r.x2, r.y2);
     }
 }
 
@@ -309,8 +315,7 @@ bool CM3::ShowPositionedHint(int x, int y, int picture, bool highlight) {
     set->SetElementPosition(2, bx, by);
     set->SetElementAlpha(arrow, 1.0);
     if (highlight) {
-        if (CSprite* dim = static_cast<CSprite*>(set->GetElementResource(1)))
-            dim->ClearRect(x - 9, y - 9, x + 10 + CellW, y + 10 + CellH);
+        if (CSprite* dim = PictureElement(set, 1)) dim->ClearRect(x - 9, y - 9, x + 10 + CellW, y + 10 + CellH);
     } else {
         set->SetElementAlpha(1, 0.0);
     }

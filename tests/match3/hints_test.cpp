@@ -5,10 +5,15 @@
 #include "app/CHint.h"
 #include "app/CProfiles.h"
 #include "match3/CM3Hints.h"
+#include "framework/resources/CResourceManager.h"
 #include "framework/scene/CPicturesSet.h"
+#include "framework/scene/CSprite.h"
 #include "match3/items/CM3StoneItem.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using cannon_test::CannonBoard;
 
@@ -279,4 +284,33 @@ TEST(Hints, LevelRuleShowsOnceForItsLevels) {
     EXPECT_TRUE(b.hints.TryLevelRule());
     b.board.LevelInfo.FileNumber = 12;
     EXPECT_TRUE(b.hints.TryLevelRule());
+}
+
+// The mask of a checkpoint may name any element of its hint: a missing one or a text cuts nothing;
+// a picture gets the hole around the condition's cell.
+TEST(Hints, MaskCutsOnlyPictures) {
+    for (int mask : {1, 7, 99}) {
+        HintBoard b;
+        b.harness.AddPicture("Hints\\holes.png", 1024, 768);
+        b.harness.AddFile("Hints\\holes.xml", "<ElementsList><Texture id=\"1\" fname=\"Hints\\holes.png\" x=\"0\" y=\"0\" />"
+                                              "<Text id=\"7\" font=\"none\" txt=\"x\" x=\"0\" y=\"0\" x2=\"10\" y2=\"10\" /></ElementsList>");
+        // Held here, so that the hint draws this very picture: every pixel opaque to begin with.
+        CSprite* picture = g_pResourceManager->GetSprite("Hints\\holes.png");
+        ASSERT_NE(picture, nullptr);
+        std::vector<uint32_t>& pixels = b.pyx.textures.at(picture->texture).pixels;
+        const int texW = b.pyx.textures.at(picture->texture).texW;
+        std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+        b.Load("<Level xml=\"7\"><Checkpoint Num=\"1\" HintMask=\"" + std::to_string(mask) +
+               "\" fname=\"Hints\\holes.xml\"><Cell x=\"4\" y=\"4\" /></Checkpoint></Level>");
+        b.hints.Update(0.1);
+        ASSERT_NE(b.board.Hint, nullptr) << mask;
+        const CM3Cell* cell = b.board.GetCell(4, 4);
+        const int x1 = (int)cell->X - 9, y1 = (int)cell->Y - 9;
+        auto at = [&](int x, int y) { return pixels[(size_t)y * texW + x]; };
+        EXPECT_EQ(at(x1, y1), mask == 1 ? 0u : 0xFFFFFFFFu) << mask;
+        EXPECT_EQ(at(x1 + 83, y1 + 83), mask == 1 ? 0u : 0xFFFFFFFFu) << mask;  // 64 + 20 wide: the last pixel
+        EXPECT_EQ(at(x1 + 84, y1 + 84), 0xFFFFFFFFu) << mask;
+        EXPECT_EQ(at(x1 - 1, y1), 0xFFFFFFFFu) << mask;
+        g_pResourceManager->ReleaseSprite(picture);
+    }
 }
