@@ -13,9 +13,51 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace flow_test {
+
+// Shortest distance from the cell to a coin or trunk (1000 when none is left).
+inline int GoalDistance(const CM3* b, int col, int row) {
+    int best = 1000;
+    for (int c = 0; c < M3_COLS; ++c)
+        for (int r = 0; r < M3_ROWS; ++r) {
+            const int type = CM3Cell::GetItemType(b->GetCell(c, r));
+            if (type == M3_ITEM_COIN || type == M3_ITEM_TRUNK)
+                best = std::min(best, std::abs(c - col) + std::abs(r - row));
+        }
+    return best;
+}
+
+// The bot's move: the matching swap nearest to a goal; among equals one at random with `rng`, else
+// the first in board order. False when the board has no matching swap.
+inline bool PickBotSwap(CM3* b, std::mt19937* rng, int* c1, int* r1, int* c2, int* r2) {
+    struct Move {
+        int c1, r1, c2, r2;
+    };
+    std::vector<Move> top;
+    int best = 1 << 30;
+    for (int c = 0; c < M3_COLS; ++c)
+        for (int r = 0; r < M3_ROWS; ++r)
+            for (int d = 0; d < 2; ++d) {
+                const int cc = c + (d == 0), rr = r + (d == 1);
+                if (!b->CanSwap(c, r, cc, rr) || !b->SwapWouldMatch(c, r, cc, rr)) continue;
+                const int score = std::min(GoalDistance(b, c, r), GoalDistance(b, cc, rr));
+                if (score < best) top.clear();
+                if (score <= best) {
+                    best = score;
+                    top.push_back({c, r, cc, rr});
+                }
+            }
+    if (top.empty()) return false;
+    const Move& m = top[rng ? (*rng)() % top.size() : 0];
+    *c1 = m.c1, *r1 = m.r1, *c2 = m.c2, *r2 = m.r2;
+    return true;
+}
 
 // The city as the board sees it.
 class FakeCity : public CCityView {

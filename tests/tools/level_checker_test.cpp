@@ -50,17 +50,6 @@ struct Outcome {
     bool won = false;
 };
 
-// Shortest distance from the cell to a coin or trunk (large when none is left).
-int GoalDistance(const CM3* b, int col, int row) {
-    int best = 1000;
-    for (int c = 0; c < M3_COLS; ++c)
-        for (int r = 0; r < M3_ROWS; ++r) {
-            const int type = CM3Cell::GetItemType(b->GetCell(c, r));
-            if (type == M3_ITEM_COIN || type == M3_ITEM_TRUNK) best = std::min(best, std::abs(c - col) + std::abs(r - row));
-        }
-    return best;
-}
-
 // The bot: once the board is at rest it makes the matching swap nearest to a goal (ties at random).
 Outcome Play(int index, const std::string& table, Mode mode, unsigned seed) {
     FlowBoard f("checker_" + std::to_string(index) + "_" + std::to_string(mode) + "_" + std::to_string(seed), mode, 1,
@@ -85,27 +74,8 @@ Outcome Play(int index, const std::string& table, Mode mode, unsigned seed) {
             return out;
         }
         if (!b->IntroRunning && b->IsBoardInteractive() && b->IdleTime > 0.2 && b->Flights.empty()) {
-            struct Move {
-                int c1, r1, c2, r2, score;
-            };
-            std::vector<Move> moves;
-            for (int c = 0; c < M3_COLS; ++c)
-                for (int r = 0; r < M3_ROWS; ++r)
-                    for (int d = 0; d < 2; ++d) {
-                        const int c2 = c + (d == 0), r2 = r + (d == 1);
-                        if (!b->CanSwap(c, r, c2, r2) || !b->SwapWouldMatch(c, r, c2, r2)) continue;
-                        const int score = std::min(GoalDistance(b, c, r), GoalDistance(b, c2, r2));
-                        moves.push_back({c, r, c2, r2, score});
-                    }
-            if (!moves.empty()) {
-                int best = 1 << 30;
-                for (const Move& m : moves) best = std::min(best, m.score);
-                std::vector<Move> top;
-                for (const Move& m : moves)
-                    if (m.score == best) top.push_back(m);
-                const Move& m = top[rng() % top.size()];
-                b->Swap(m.c1, m.r1, m.c2, m.r2);
-            }
+            int c1, r1, c2, r2;
+            if (PickBotSwap(b, &rng, &c1, &r1, &c2, &r2)) b->Swap(c1, r1, c2, r2);
         }
         f.Step(1, dt);
     }
