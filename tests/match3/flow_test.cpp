@@ -426,6 +426,7 @@ TEST(FlowMenu, QuitReportsToTheMenuOnceTheHudHasHidden) {
             b->OnMessage(2, b->LevelFailedDialog);
         } else {
             b->OnMessage(1, b->Hud);
+            ASSERT_NE(b->MenuDialog, nullptr);
             ASSERT_TRUE(f.StepUntil([&] { return b->MenuDialog->alpha == 1.0; }, 3.0));
             b->OnMessage(4, b->MenuDialog);
         }
@@ -448,6 +449,7 @@ TEST(FlowMenu, AChangedGameModeRestartsAndReloadsTheHud) {
     ASSERT_TRUE(f.h.Settle());
     EXPECT_EQ(b->Hud->GetElement(14), nullptr);  // the relaxed panel has no limit line
     b->OnMessage(1, b->Hud);
+    ASSERT_NE(b->MenuDialog, nullptr);
     ASSERT_TRUE(f.StepUntil([&] { return b->MenuDialog->alpha == 1.0; }, 3.0));
     b->OnMessage(3, b->MenuDialog);
     ASSERT_NE(b->Options, nullptr);
