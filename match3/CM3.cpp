@@ -9,6 +9,7 @@
 #include "framework/Globals.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/sound/CSoundManager.h"
+#include "match3/CM3Hints.h"
 #include "match3/items/CItemDebris.h"
 #include "match3/items/CM3Item.h"
 
@@ -24,9 +25,7 @@ CActivity* CreateM3Board(int kind) {
     return new CM3();
 }
 
-CM3::CM3() {
-    // The hint checkpoints of the level are made here once the in-level hints exist.
-}
+CM3::CM3() { HintCheckpoints = new CM3HintCheckpoints(this); }
 
 CM3::~CM3() {
     ClearBoard();
@@ -38,6 +37,7 @@ CM3::~CM3() {
     delete Options;
     delete Hint;
     delete Help;
+    delete HintCheckpoints;
     if (g_pM3 == this) g_pM3 = nullptr;
     if (g_pBoardCells == this) g_pBoardCells = nullptr;
 }
@@ -72,6 +72,7 @@ void CM3::Start(CMessage* owner, int number) {
 }
 
 void CM3::ClearBoard() {
+    if (HintCheckpoints) HintCheckpoints->Reset();
     for (CM3Cell*& cell : Cells) {
         delete cell;
         cell = nullptr;
@@ -105,6 +106,9 @@ void CM3::ClearBoard() {
     ExitRunning = RestartAfterExit = false;
     BombColours = ActiveBombColour = BombState = LastBombColour = 0;
     BombTimer = BombGlow = 0.0;
+    FreeRocketTimer = 180.0;
+    CoinsCollected = CoinsOnBoard = 0;  // after the dying coins above have counted themselves
+    ClosedTrunkLeft = false;
     for (M3ColumnColour& c : ColumnColourHistory) c = M3ColumnColour();
 
     IntroRunning = true;
@@ -112,6 +116,8 @@ void CM3::ClearBoard() {
     HudFade = 1.0;
     FireState = 0;
     ClearFlyingZhuks();
+    NextZhukId = 1;
+    ZhukTimer = 180.0;
     // The hint checkpoints reset here, the zhuk and free-rocket timers start here once they exist.
     HelpPage = 0;
 }

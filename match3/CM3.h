@@ -11,7 +11,10 @@
 #include "match3/CM3LevelInfo.h"
 #include "match3/CM3Resources.h"
 #include "match3/M3Defs.h"
+#include "match3/items/CM3Zhuk.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class CM3Item;
@@ -98,6 +101,49 @@ public:
     void UpdateGravity(double dt);
     bool IsBoardInteractive() const;
 
+    // ---- swapping, removal and gravity --------------------------------------------------------
+    bool SwapWouldMatch(int c1, int r1, int c2, int r2) const;
+    void Swap(int c1, int r1, int c2, int r2);
+    bool CanPlaceBonus(int col, int row, int kind) const;
+    // The dice bonus acts only once the bonus rules can fire it; until then no dice is planted.
+    static bool DiceBonusReady;
+    void ClearSelection() { HasSelection = false; }
+    bool IsSpawnCell(int col, int row) const;
+    bool CanFall(int col, int row, bool diagonal) const;
+    bool HasFallingAbove(int col, int row, bool diagonal) const;
+    // The stuck-board reshuffle: re-colours the free pieces until the board has no run and a
+    // move, at most maxAttempts times; returns the attempts made. Stops early when no attempt can
+    // change the board (no free piece, fewer than two kinds).
+    int ReshufflePieces(int maxAttempts);
+    static constexpr int kMaxReshuffles = 10000;
+    int LastReshuffleAttempts = 0;
+    // A reshuffle that found no layout with a move is not tried again until the board changes
+    // (a swap, a removal): set when it gave up, cleared by those.
+    bool ReshuffleHopeless = false;
+
+    // Swap and match hooks of the other item rules (empty until those rules fill them).
+    void OnBonusClick(int col, int row);
+    bool IsKeySwapValid(const M3Snapshot& swapped, int c1, int r1, int c2, int r2) const;
+    bool IsCoinHalvesSwapValid(const M3Snapshot& swapped, int c1, int r1, int c2, int r2) const;
+    bool IsDropSwapValid(const M3Snapshot& swapped, int c1, int r1, int c2, int r2) const;
+    void ResetCoinHalves();
+    void TickFireCounters();
+    void TickZhukCounters();
+    void ShowThroughWallHint();
+    bool IsBonusTargeted(const CM3Item* item) const;
+    bool IsKeyMoving(const CM3Item* item) const;
+    bool IsCoinHalfSwappable(const CM3Item* item) const;
+
+    // ---- coins ---------------------------------------------------------------------------------
+    int CoinsCollected = 0;        // coins that flew off the board in this level
+    int CoinsOnBoard = 0;          // recounted by every HitCoins; a pair of halves counts once
+    bool ClosedTrunkLeft = false;  // a closed trunk with content remains (kept by the trunk rules)
+    // Once no zhuk is left: the coins held by bugs are let go one after another, in random order.
+    void ScheduleBugCoinRelease();
+    // Hint hooks of the coin rules (the in-level hints fill them).
+    void TryHintCoinHalves();
+    void ResetHintIdleTimer();
+
     // The handler chains: each lists its steps in their fixed order; a step that belongs to an
     // item kind the board does not have yet does nothing.
     void RunMatchHandlers(const M3HitMask& mask, bool playerSwap);
@@ -124,7 +170,7 @@ public:
     void SlideKeys(const M3HitMask& mask, bool fromBlast);
     void HitBonuses(const M3HitMask& mask, bool fromBlast);
     bool StartKeyUnlock(int c1, int r1, int c2, int r2);
-    void JoinCoinHalves(int c1, int r1, int c2, int r2);
+    bool JoinCoinHalves(int c1, int r1, int c2, int r2);
     void CreateItemFog(int col, int row);
     void CreateBlackFog(int col, int row);
     void SpawnZhuk(int col, int row, int kind);
@@ -139,6 +185,103 @@ public:
     void UpdateHudTexts();
     void UpdateBombGlow(double dt);
     void UpdateCoinTransfer(double dt);
+
+    // ---- hits, blasts, walls and fog ----------------------------------------------------------
+    // A standard piece that nothing shields: no fog over it, no ice, no dark black fog, no zhuk.
+    bool IsPlainItemAt(int x, int y) const;
+    // A wall of either kind stands between two neighbouring cells (also while it is breaking).
+    bool IsWallBetween(int c1, int r1, int c2, int r2) const;
+    // The stones and boards walls around the cell break (with their debris).
+    void BreakWallsAroundCell(int col, int row);
+    // The bomb of the colour (1..2) at the cell goes off.
+    void ExplodeBomb(int col, int row, int colour);
+    // The cells of a 5x5 blast mask around (col, row) that walls, holes and box shields leave in
+    // the blast; area uses the mask's layout. bonusRule: the two-steps-out cells need a plain piece
+    // between them and the centre.
+    void BlastArea(int col, int row, const unsigned char* mask, bool bonusRule, unsigned char* area) const;
+    // Some cell of the row is busy with a hit: its hit effect is set and its destroy delay runs.
+    bool IsRowBusyWithHit(int row) const;
+    // The neighbours the rules next to hits look at, in their order: below, above, right, left.
+    static const int kHitNeighbours[4][2];
+    int LastBlackFogTurn = -1;   // the move count the black fog last counted down at
+
+    // ---- bonus and bombs --------------------------------------------------------------------------
+    // A wall stands between the cell and its neighbour at (dc, dr) (one of the four directions).
+    static bool WallBetween(const CM3Cell* cell, int dc, int dr);
+    // Item fog, ice or a zhuk keeps the rules of bonuses and buttons off the cell (true for null).
+    static bool IsCellBlockedForBonus(const CM3Cell* cell);
+    // Some cell has a zhuk or a plain coin (kinds 1 and 2): what the free rocket and the rocket's
+    // first lists are for.
+    bool HasFreeRocketGoal() const;
+    // How far a dynamite at (col, row) may slide in direction (dc, dr) over the cleared cells.
+    int DynamiteReach(int col, int row, int dc, int dr, const M3HitMask& mask) const;
+    // A bonus made by its cell has finished appearing (the in-level hints listen).
+    void OnBonusAppeared(int x, int y, int kind);
+    // The bombs of the colour on the board.
+    int CountBombs(int colour) const;
+    // The embedded button of colour 1 or 2 goes off at (col, row): every unpressed button of that
+    // colour is pressed and every bomb of the colour gets its flight from (col, row).
+    void PressEmbeddedButtons(int colour, int col, int row);
+    double FreeRocketTimer = 180.0;
+    // A flight in the list is aimed at the cell.
+    bool IsTargetedByFlight(int col, int row) const;
+    // The rocket's target from (fromCol, fromRow) by its lists of priority; false when none.
+    bool PickRocketTarget(int fromCol, int fromRow, int* col, int* row) const;
+    static constexpr int kRocketLists = 12;
+    static constexpr int kDynaboxTries = 1000;
+    static constexpr int kDynaboxTargets = 5;
+    // The fuse cells of the cannons whose fuse burns (the cannon rules fill it).
+    void CollectArmedCannonFuses(std::vector<std::pair<int, int>>* cells) const;
+    // The cell a moving zhuk at (col, row) is walking to; false when none moves there (the zhuk
+    // rules fill it).
+    bool MovingZhukDestination(int col, int row, int* destCol, int* destRow) const;
+
+    // ---- level flow ---------------------------------------------------------------------------
+    // Some coin or trunk is still on the board.
+    bool IsGoalLeft() const;
+    // What is left of the limits with the profile's extra time and moves (may be negative).
+    double TimeLeft() const;
+    int MovesLeft() const;
+    void UpdateHudCoins();
+    void ReloadHudFile();
+    void UpdateSkipOffer();
+    void ShowLevelComplete();
+    void ShowLevelFailed();
+    void UpdateNextElementText(int n);
+    void SetLevelProgressBar(int extra);
+    void StartLevelExit(bool restart);
+    std::string TransferCoinsText(int coins) const;
+    static constexpr double kSkipOfferSeconds = 1200.0;
+    static constexpr double kTransferUpInterval = 0.07;
+    static constexpr double kTransferDownInterval = 0.03;
+    static constexpr int kRestartMovesMargin = 7;
+    static constexpr double kRestartSecondsMargin = 20.0;
+    // The texts of level_complete elements 35, 34, 131 and 132, in that order.
+    enum { TF_NEXT_ELEMENT, TF_COINS, TF_TIME, TF_MOVES };
+    std::string TransferFormats[4];
+    int TransferCounter = 0;
+    double TransferTimer = 0.0, TransferPause = 0.0;
+    bool LevelClosed = false;  // the transfer has closed the level
+
+    // ---- cannons, toggle buttons, trunks and in-level hints -----------------------------------
+    // The existing cell stops a cannon ball.
+    bool IsCannonBallStop(int col, int row) const;
+    // The animation phase of the toggle button found last in column order (0 without one): the
+    // toggle spaces glow with it.
+    double ToggleButtonPhase() const;
+    // The cell exists and holds an idle standard piece.
+    bool IsItemIdleAt(int x, int y) const;
+    // The first cell whose zhuk (zhuk) or whose item or incoming item (else) has that id or serial.
+    bool FindConditionCell(int value, int* col, int* row, bool zhuk) const;
+    // A hint balloon next to the cell whose top-left is (x, y); false with hints off.
+    bool ShowPositionedHint(int x, int y, int picture, bool highlight);
+    void TryHintKey(CM3Item* key);
+    void TryHintDrop(CM3Item* drop);
+    // The current profile has the in-level hints on.
+    bool HintsOn() const;
+    static int GetTutorialLevel() { return -1; }
+    static bool HintKeepsBoardBlocked(int code) { (void)code; return false; }
+    static bool ContinueIntro(double dt) { (void)dt; return false; }
 
     // ---- frame, input, drawing ----------------------------------------------------------------
     void Start(CMessage* owner, int number) override;
@@ -268,11 +411,30 @@ public:
     int FireState = 0;
     int FireReach = 0;
 
+    // ---- the zhuks ------------------------------------------------------------------------------
+    int NextZhukId = 1;
+    double ZhukTimer = 180.0;          // seconds to the next timed hit
+    bool FlyingZhuksActive = false;
+    static constexpr int kMaxFlyingZhuks = 100;
+    CM3FlyingZhuk FlyingZhuks[kMaxFlyingZhuks];
+    // The cell's zhuk flies off the board (its animation goes with it).
+    void AddFlyingZhuk(CM3Cell* cell);
+    bool IsAnyZhukMoving() const;
+    // Redraws of a walking direction before the zhuk settles for a free neighbour in fixed order.
+    static constexpr int kZhukDirectionDraws = 32;
+
     // Why the level cannot be played (null when it can); the next frame sends MSG_M3_FINISHED.
     const char* FailReason = nullptr;
     bool FinishSent = false;
 
 private:
+    void AfterEndDialog();
+    void OnClosedMessage(int code);
+    void OnSkipDialog(int code);
+    void OnLevelCompleteDialog(int code);
+    void OnLevelFailedDialog(int code);
+    void OnHud(int code);
+    void OnMenuDialog(int code);
     void ShowHud();
     void ReportUnplayable(const char* why);
     bool HasFixedRun() const;
@@ -282,6 +444,13 @@ private:
 };
 
 extern CM3* g_pM3;
+
+// The blast masks (5x5, column-major: (column offset + 2) * 5 + row offset + 2), by blast mode 1..2
+// and by bomb colour 1..2; index 0 is empty.
+extern const unsigned char g_M3BonusBlastMasks[3][25];
+extern const unsigned char g_M3BombBlastMasks[3][25];
+// The mask shared by the bonus blasts, the star strikes and the projectile arrivals.
+extern M3HitMask g_M3HitMask;
 
 // The game's board creator (installed for ACTIVITY_M3).
 CActivity* CreateM3Board(int kind);

@@ -2,12 +2,17 @@
 #include "match3/CM3Cell.h"
 
 #include "framework/Globals.h"
+#include "framework/effects/CBeamSystem.h"
 #include "framework/effects/CParticleSystem.h"
 #include "framework/resources/CResourceManager.h"
 #include "match3/CM3.h"
 #include "match3/items/CItemDebris.h"
+#include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3Item.h"
 #include "match3/items/CM3StandartItem.h"
+#include "match3/items/CM3TrunkItem.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +63,7 @@ CM3Cell::~CM3Cell() {
                                    &DisableFireSystems[0], &DisableFireSystems[1], &CannonTileSystems[0],
                                    &CannonTileSystems[1]};
     for (CParticleSystem** ps : systems) DeleteSystem(*ps);
+    ClearZhuk();
 }
 
 void CM3Cell::DeleteItem(bool incoming) {
@@ -114,15 +120,47 @@ void CM3Cell::Update(double dt) {
 void CM3Cell::UpdateItem(double dt) {
     if (!Item) return;
     Item->Update(dt);
+    if (!Item) return;  // a key or a drop that reached its goal left the cell during its update
     if (!Item->Removing || DestroyDelay != 0.0 || Item->Swapping) return;
     Item->RemoveProgress += 10.0 * dt;
     if (Item->RemoveProgress <= 1.0) return;
     CM3Item* gone = Item;
     Item = nullptr;
     gone->Kill();
-    // A trunk hands over the item it releases here, and a pending bonus takes the cell, once
-    // those kinds exist.
-    SpawnCooldown = 0.1;
+    if (g_pM3) g_pM3->ReshuffleHopeless = false;  // the board changed
+    // A trunk hands over the item it released into its own cell.
+    CM3Item* released = CM3Item::GetType(gone) == M3_ITEM_TRUNK ? static_cast<CM3TrunkItem*>(gone)->PopReleasedItem() : nullptr;
+    if (PendingBonusKind == 0) {
+        Item = released;
+        if (!Item) SpawnCooldown = 0.1;
+        return;
+    }
+    CM3BonusItem* bonus = new CM3BonusItem();
+    bonus->SetKind(PendingBonusKind, true);
+    bonus->Col = bonus->TargetCol = Col;
+    bonus->Row = bonus->TargetRow = Row;
+    bonus->X = X;
+    bonus->Y = Y;
+    bonus->Appearing = 1;
+    bonus->AppearTime = 0.0;
+    if (g_pM3) {
+        const double cx = X + g_pM3->CellW / 2, cy = Y + g_pM3->CellH / 2;
+        bonus->AppearFx = StartSystem(g_pM3->Resources.BonusAppears, cx, cy);
+        if (g_pM3->Resources.BonusAppearsBeam) {
+            CBeamSystem* beams = new CBeamSystem();
+            if (beams->Init(g_pM3->Resources.BonusAppearsBeam)) {
+                beams->FireAt((float)cx, (float)cy);
+                bonus->AppearBeams = beams;
+            } else {
+                delete beams;
+            }
+        }
+        g_pM3->PlaySound(M3_SND_BONUS_APPEARS);
+    }
+    Item = bonus;
+    PendingBonusKind = 0;
+    PendingStandard = false;
+    Busy[1] = false;
 }
 
 void CM3Cell::UpdateSpawnCooldown(double dt) {
@@ -136,11 +174,17 @@ void CM3Cell::UpdateIncoming(double dt) {
     if (IncomingItem) IncomingItem->Update(dt);
 }
 
-// Item fog and black fog move with their own rules.
-void CM3Cell::UpdateFogs(double dt) { (void)dt; }
+void CM3Cell::UpdateFogs(double dt) {
+    UpdateItemFog(dt);
+    UpdateBlackFogAlpha(dt);
+}
 
 void CM3Cell::UpdateHitEffect(double dt) {
-    if (!HitEffect) return;
+    if (!HitEffect) {
+        // The delay runs out also when the effect ended first, or a marked item would wait forever.
+        if (DestroyDelay > 0.0) DestroyDelay = DestroyDelay > dt ? DestroyDelay - dt : 0.0;
+        return;
+    }
     if (DestroyDelay > 0.0) {
         DestroyDelay -= dt;
         if (DestroyDelay <= 0.0) {
@@ -214,14 +258,7 @@ void CM3Cell::UpdateButton(double dt) {
     if (ButtonTimer <= 0.0) HasButton = false;
 }
 
-// The flames; the burning rules come with the fire.
-void CM3Cell::UpdateFire(double dt) {
-    UpdateSystem(FireSystems[0], dt);
-    UpdateSystem(FireSystems[1], dt);
-}
-
-// The zhuk in the cell moves with its own rules.
-void CM3Cell::UpdateZhuk(double dt) { (void)dt; }
+// UpdateFire is in CM3Fire.cpp, UpdateZhuk in CM3Zhuk.cpp.
 
 void CM3Cell::UpdateDisableFire(double dt) {
     if (!Attr[A_DisableFire] || !g_pM3) return;
@@ -232,10 +269,18 @@ void CM3Cell::UpdateDisableFire(double dt) {
     }
 }
 
-// The cannon tile and the toggle strike; their values move with the cannon and toggle rules.
+// The cannon tile of a fuse cell fades out once its cannon goes and is gone with its fuse sparks;
+// the mark of a toggle button's neighbour fades once the button stops renewing it.
 void CM3Cell::UpdateCannonAndStrike(double dt) {
-    UpdateSystem(CannonTileSystems[0], dt);
-    UpdateSystem(CannonTileSystems[1], dt);
+    if (CannonTile) {
+        if (CannonTileFade > 0.0) CannonTileFade = std::min(CannonTileFade + 2.0 * dt, 1.0);
+        if (CannonShotGlow > 0.0) CannonShotGlow = std::max(CannonShotGlow - dt, 0.0);
+        const bool anySystem = CannonTileSystems[0] || CannonTileSystems[1];
+        UpdateSystem(CannonTileSystems[0], dt);
+        UpdateSystem(CannonTileSystems[1], dt);
+        if (!anySystem) CannonTile = false;
+    }
+    if (ToggleStrike > 0.0) ToggleStrike = std::max(ToggleStrike - dt, 0.0);
 }
 
 void CM3Cell::UpdateToggleSpace(double dt) {
@@ -252,13 +297,15 @@ void CM3Cell::UpdateToggleSpace(double dt) {
     UpdateSystem(StrikeSystem, dt);
 }
 
+// A breaking wall fades out; it is gone once its value reaches 0 (at 60 frames a second the value
+// lands on 0 exactly, and a wall left standing at 0 would count as whole again).
 void CM3Cell::UpdateWalls(double dt) {
     if (BottomWallBreak > 0.0) {
         BottomWallBreak -= 30.0 * dt;
-        if (BottomWallBreak < 0.0) BottomWallOn = false;
+        if (BottomWallBreak <= 0.0) BottomWallOn = false;
     }
     if (RightWallBreak > 0.0) {
         RightWallBreak -= 30.0 * dt;
-        if (RightWallBreak < 0.0) RightWallOn = false;
+        if (RightWallBreak <= 0.0) RightWallOn = false;
     }
 }

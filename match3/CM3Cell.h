@@ -7,6 +7,7 @@
 class CM3Item;
 class CParticleSystem;
 class CPsParam;
+class CSceneAnim;
 
 class CM3Cell {
 public:
@@ -39,8 +40,22 @@ public:
     int Attr[A_COUNT] = {};           // as read from the level file, 0 when absent
     std::string Param;                // trunk content, kept only when Trunk is not 0
 
-    // The creature standing in the cell (0: none); its own code fills the rest.
-    int ZhukState = 0;
+    // The zhuk standing in the cell: the whole block moves with it when it walks (all 0: none).
+    int ZhukId = 0;
+    int ZhukState = 0;                // 0 none, 1 appearing, 2 waiting, 3 active, 4 moving
+    int ZhukKind = 0;                 // 1..5
+    int ZhukHits = 0;
+    CSceneAnim* ZhukAnim = nullptr;   // owned
+    int ZhukTargetCol = 0, ZhukTargetRow = 0;
+    int ZhukAnimKind = 0;             // 0 idle scene, 2 walk scene
+    double ZhukHeading = 0.0;         // degrees: 0 up, 90 left, 180 down, 270 right
+    double ZhukTargetHeading = 0.0;
+    double ZhukProgress = 0.0;        // appearing (state 1) or walking (state 4), 1 s each
+    double ZhukIdleTime = 0.0;
+    double ZhukFps = 0.0;
+    int ZhukWaitMoves = 0;
+    int ZhukRunCol = 0, ZhukRunRow = 0;
+    int ZhukRunLength = 0;
 
     // Bomb button embedded in the floor.
     bool HasButton = false;
@@ -136,10 +151,44 @@ public:
     static bool HasTopWall(const CM3Cell* cell);     // [false]; the bottom wall of the cell above
     static bool IsBusy(const CM3Cell* cell);         // [true]
 
+    // The cell's item is a box with its shield on that side (blasts stop there).
+    bool HasBoxShieldRight() const;
+    bool HasBoxShieldTop() const;
+    bool HasBoxShieldLeft() const;
+    bool HasBoxShieldBottom() const;
+    // Presses the embedded bomb button (the bomb rules fill it).
+    void PressButton();
+
     int GetRightWallKind() const { return RightWallOn ? RightWallKind : 0; }
     int GetBottomWallKind() const { return BottomWallOn ? BottomWallKind : 0; }
     double GetRightWallAlpha() const;
     double GetBottomWallAlpha() const;
+
+    // A hit from the cell (fromCol, fromRow) (negative: no source cell); delay is the glow of the
+    // hit effect.
+    void Hit(int fromCol, int fromRow, double delay);
+    // The zhuk on the cell takes the hit (true: nothing more happens to the cell).
+    bool HitZhuk(bool force);
+    // A zhuk stands in the cell or walks into it.
+    bool ZhukBlocks = false;
+    // The cell holds a coin that a cannon ball cannot collect yet (it keeps the cannon standing).
+    bool HasInertCoin() const;
+    // A cannon ball is aimed at the cell: its zhuk makes no more random walks.
+    bool ZhukHeld = false;
+    double ZhukDrawX = 0.0, ZhukDrawY = 0.0, ZhukDrawAngle = 0.0;  // the last drawing: centre, turn
+    // The zhuk keeps the cell from bombs: standing, or walking and not yet half way out (or, with
+    // no zhuk of its own, one walking in is past half way).
+    bool IsZhukBlocking() const;
+    // The zhuk with its kind's text; alpha is the cell's.
+    void RenderZhuk(double alpha);
+    // The zhuk block goes to the target cell and is cleared here (the animation moves with it).
+    void MoveZhukTo(CM3Cell* target);
+    // Every field of the zhuk block back to none (the animation is deleted).
+    void ClearZhuk();
+    void UpdateItemFog(double dt);
+    void UpdateBlackFogAlpha(double dt);
+    // Seconds per frame at which the fog rises by its speed once per frame.
+    static constexpr double kFogRiseFrame = 1.0 / 60.0;
 
     // One frame of the cell, its steps in their fixed order.
     void Update(double dt);

@@ -11,7 +11,3 @@ CM3Flight::~CM3Flight() {
     delete Flyers[0];
     delete Flyers[1];
 }
-
-// The projectiles and bomb flights move and land with the bonus and bomb rules.
-void CM3Flight::Update(double dt) { (void)dt; }
-void CM3Flight::Render() {}

@@ -1,10 +1,13 @@
 // One frame of the board, its steps in their fixed order, and the board's input and messages.
 #include "match3/CM3.h"
 
+#include "app/CProfiles.h"
 #include "framework/Globals.h"
 #include "framework/sound/CSoundManager.h"
+#include "match3/CM3Hints.h"
 #include "match3/items/CItemDebris.h"
 #include "match3/items/CM3BonusItem.h"
+#include "match3/items/CM3ButtonItem.h"
 #include "match3/items/CM3Item.h"
 
 void CM3::Update(double dt) {
@@ -20,7 +23,8 @@ void CM3::Update(double dt) {
     // 1. The board's own time.
     if (SpeedFactor > 0.0) dt /= SpeedFactor;
     const bool dialogOpen = MenuDialog || Hint || Help || SkipDialog;
-    // 2. HUD coins text (with 15).
+    // 2.
+    UpdateHudCoins();
     // 3. The zhuk and free-rocket clocks run once the player has moved.
     if (MovesMade >= 1 && !LevelOver && !EndReached && !dialogOpen) {
         UpdateZhukTimer(dt);
@@ -54,7 +58,7 @@ void CM3::Update(double dt) {
             cell->Update(dt);
             int colour = 0;
             if (cell->HasButton && (cell->ButtonColour == 1 || cell->ButtonColour == 2)) colour = cell->ButtonColour;
-            // A button item's colour counts here once the button items exist.
+            if (CM3Item::GetType(cell->Item) == M3_ITEM_BUTTON) colour = static_cast<const CM3BombButtonItem*>(cell->Item)->Colour;
             if (colour != 0 && colour != LastBombColour && BombColours < 2) {
                 ++BombColours;
                 LastBombColour = colour;
@@ -69,8 +73,10 @@ void CM3::Update(double dt) {
     UpdateFlyingZhuks(dt);
     UpdateLists(dt);
     // 10. The level clock.
-    if ((MovesMade > 0 || BonusesUsed > 0) && !LevelOver && !EndReached && !MenuDialog && !Hint && !Help && !SkipDialog)
-        ElapsedTime += dt;  // the profile's time in level is added with the level flow
+    if ((MovesMade > 0 || BonusesUsed > 0) && !LevelOver && !EndReached && !MenuDialog && !Hint && !Help && !SkipDialog) {
+        ElapsedTime += dt;
+        if (g_pProfiles) g_pProfiles->AddTimeInLevel(dt);
+    }
     // 11.
     if (!dialogOpen) {
         CheckLevelOver(dt);
@@ -78,14 +84,16 @@ void CM3::Update(double dt) {
     }
     // 12.
     UpdateIntro(dt);
-    // 13. The hint checkpoints update here once they exist.
+    // 13.
+    if (HintCheckpoints) HintCheckpoints->Update(dt);
     // 14.
     UpdateBombGlow(dt);
     // 15.
     UpdateHudTexts();
     // 16.
     UpdateExit(dt);
-    // 17. The skip offer of a long level comes with the level flow.
+    // 17.
+    UpdateSkipOffer();
     // 18.
     UpdateCoinTransfer(dt);
 }
@@ -149,19 +157,4 @@ void CM3::UpdateLists(double dt) {
             ++i;
         }
     }
-}
-
-// ---- input and messages: the selection, swaps, dialogs and level end fill these in ----------
-
-void CM3::OnLButtonDown(double x, double y) { (void)x; (void)y; }
-void CM3::OnMouseMove(double x, double y) { (void)x; (void)y; }
-void CM3::OnLButtonUp(double x, double y) {
-    (void)x;
-    (void)y;
-    Dragging = false;
-}
-
-void CM3::OnMessage(int code, void* sender) {
-    (void)code;
-    (void)sender;
 }

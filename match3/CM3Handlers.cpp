@@ -28,45 +28,49 @@ void CM3::RunEveryFrameHandlers(const M3HitMask& mask) {
 
 // The chains of the blasts, the star strikes and the bottle bursts: their steps come with the
 // bonus, bomb and bottle rules.
-void CM3::RunBonusBlastHandlers(const M3HitMask& mask) { (void)mask; }
-void CM3::RunBombBlastHandlers(const M3HitMask& mask) { (void)mask; }
-void CM3::RunStarStrikeHandlers(const M3HitMask& mask) { (void)mask; }
-void CM3::RunBottleBurstHandlers(const M3HitMask& mask) { (void)mask; }
+void CM3::RunBonusBlastHandlers(const M3HitMask& mask) {
+    HitCoins(mask, true);
+    SlideKeys(mask, true);
+    HitBonuses(mask, true);
+    SpreadFire(mask, false);
+    ActivateZhuks(mask);
+    FireCannons(mask);
+    HitToggleButtons(mask, false);
+    HitTrunks(mask);
+    PressButtonsNearHits(mask);
+    BreakBoardWalls(mask);
+}
 
-// ---- steps filled in by the item kinds -------------------------------------------------------
+void CM3::RunBombBlastHandlers(const M3HitMask& mask) {
+    HitCoins(mask, true);
+    SlideKeys(mask, true);
+    HitBonuses(mask, true);
+    SpreadFire(mask, false);
+    ActivateZhuks(mask);
+    FireCannons(mask);
+    HitTrunks(mask);
+    PressButtonsNearHits(mask);
+    HitToggleButtons(mask, false);
+    BreakBoardWalls(mask);
+}
 
-void CM3::HitBoxes(const M3HitMask&) {}                       // boxes shake and break
-void CM3::PressButtonsNearHits(const M3HitMask&) {}           // bomb buttons next to hits
-void CM3::HitLeaves(const M3HitMask&) {}                      // leaves next to hits
-void CM3::ClearItemFogNearHits(const M3HitMask&) {}           // item fog next to hits
-void CM3::UpdateBlackFog(const M3HitMask&, int) {}            // black fog clears and grows back
-void CM3::SpreadFire(const M3HitMask&, bool) {}               // fire spreads into cleared cells
-void CM3::ActivateZhuks(const M3HitMask&) {}                  // zhuks wake next to hits
-void CM3::FireCannons(const M3HitMask&) {}                    // cannons whose fuse was hit
-void CM3::HitToggleButtons(const M3HitMask&, bool) {}         // toggle buttons next to hits
-void CM3::BreakBoardWalls(const M3HitMask&) {}                // boards walls next to matches
-void CM3::HitTrunks(const M3HitMask&) {}                      // trunks next to hits
-void CM3::CreateBonusesFromMatches(const M3HitMask&) {}       // bonuses from long runs
-void CM3::HitCoins(const M3HitMask&, bool) {}                 // coins next to hits
-void CM3::SlideKeys(const M3HitMask&, bool) {}                // keys slide towards their locks
-void CM3::HitBonuses(const M3HitMask&, bool) {}               // bonuses set off by hits
+// A bottle's burst: the same steps in the same order as a bomb's blast.
+void CM3::RunBottleBurstHandlers(const M3HitMask& mask) { RunBombBlastHandlers(mask); }
 
-bool CM3::StartKeyUnlock(int, int, int, int) { return false; }  // a key moves to its lock
-void CM3::JoinCoinHalves(int, int, int, int) {}                  // two coin halves join
-
-// ---- set-up and frame steps filled in by the item kinds --------------------------------------
-
-void CM3::CreateItemFog(int, int) {}           // a fog cloud over the cell
-void CM3::CreateBlackFog(int, int) {}          // black fog over the cell
-void CM3::SpawnZhuk(int, int, int) {}          // a zhuk of the kind in the cell
-void CM3::UpdateZhukTimer(double) {}           // the zhuks' own clock
-void CM3::UpdateFreeRocketTimer(double) {}     // the free rocket's clock
-bool CM3::IsAnyTrunkOpening() const { return false; }
-bool CM3::RemoveFireSources() { return false; } // the torches leave once no frozen coin is left
-void CM3::UpdateFlyingZhuks(double) {}
-void CM3::RenderFlyingZhuks() {}
-void CM3::ClearFlyingZhuks() {}
-void CM3::CheckLevelOver(double) {}            // the win and lose rules of the level flow
-void CM3::UpdateHudTexts() {}                  // HUD coins, limits and bars
-void CM3::UpdateBombGlow(double) {}            // the bomb glow cycle
-void CM3::UpdateCoinTransfer(double) {}        // coins into the profile after a win
+// A star's strike on one cell.
+void CM3::RunStarStrikeHandlers(const M3HitMask& mask) {
+    HitCoins(mask, false);
+    SlideKeys(mask, false);
+    HitBonuses(mask, true);
+    SpreadFire(mask, false);
+    ActivateZhuks(mask);
+    FireCannons(mask);
+    HitToggleButtons(mask, false);
+    HitTrunks(mask);
+    PressButtonsNearHits(mask);
+    BreakBoardWalls(mask);
+    HitBoxes(mask);
+    HitLeaves(mask);
+    ClearItemFogNearHits(mask);
+    UpdateBlackFog(mask, MovesMade);
+}

@@ -9,10 +9,23 @@
 #include "framework/effects/CParticleSystem.h"
 #include "framework/resources/CResourceManager.h"
 #include "framework/resources/XmlFile.h"
+#include "match3/CM3Hints.h"
+#include "match3/items/CM3BombItem.h"
 #include "match3/items/CM3BonusItem.h"
+#include "match3/items/CM3BottleItem.h"
+#include "match3/items/CM3BoxItem.h"
+#include "match3/items/CM3ButtonItem.h"
+#include "match3/items/CM3CannonItem.h"
+#include "match3/items/CM3CoinItem.h"
+#include "match3/items/CM3DropItem.h"
+#include "match3/items/CM3FireSourceItem.h"
 #include "match3/items/CM3Item.h"
+#include "match3/items/CM3KeyItem.h"
+#include "match3/items/CM3LeafItem.h"
 #include "match3/items/CM3StandartItem.h"
 #include "match3/items/CM3StoneItem.h"
+#include "match3/items/CM3ToggleButtonItem.h"
+#include "match3/items/CM3TrunkItem.h"
 
 #include <tinyxml.h>
 
@@ -105,8 +118,8 @@ void CM3::LoadLevel(int fileNumber) {
         ReadLevelText(text, name);
         std::free(text);
     }
-    // The level's hint checkpoints are loaded here once the in-level hints exist (also when the
-    // file was missing; not when an Item without fname stopped the reading).
+    // The level's hint checkpoints (also when the file was missing).
+    if (HintCheckpoints) HintCheckpoints->Load();
 }
 
 bool CM3::ReadLevelText(const char* text, const char* what) {
@@ -340,6 +353,59 @@ void CM3::SetupLevel() {
                     item = stone;
                     break;
                 }
+                case CM3Cell::A_Box: {
+                    CM3BoxItem* box = new CM3BoxItem(A[CM3Cell::A_Box]);
+                    box->Col = box->TargetCol = c;
+                    box->Row = box->TargetRow = r;
+                    box->X = cell->X;
+                    box->Y = cell->Y;
+                    item = box;
+                    break;
+                }
+                case CM3Cell::A_Coin: {
+                    int kind = A[CM3Cell::A_Coin];
+                    if (kind < M3_COIN_PLAIN || kind > M3_COIN_WITHBUG) {
+                        Log("level cell %s%d,%d: a coin kind outside 1..9 makes a plain coin", "", c, r);
+                        kind = M3_COIN_PLAIN;
+                    }
+                    CM3CoinItem* coin = new CM3CoinItem();
+                    coin->Col = coin->TargetCol = c;
+                    coin->Row = coin->TargetRow = r;
+                    coin->X = cell->X;
+                    coin->Y = cell->Y;
+                    coin->SetKind(kind);
+                    if (kind != M3_COIN_RIGHT) ++LevelInfo.CoinsNeeded;
+                    item = coin;
+                    break;
+                }
+                case CM3Cell::A_BombBombButton: {
+                    CM3BombBombButtonItem* bomb = new CM3BombBombButtonItem();
+                    if (!bomb->SetColour(A[CM3Cell::A_BombBombButton])) {
+                        Log("level cell %s%d,%d: a bomb colour outside 1..2 makes no bomb", "", c, r);
+                        delete bomb;
+                        break;
+                    }
+                    bomb->Col = bomb->TargetCol = c;
+                    bomb->Row = bomb->TargetRow = r;
+                    bomb->X = cell->X;
+                    bomb->Y = cell->Y;
+                    item = bomb;
+                    break;
+                }
+                case CM3Cell::A_BombButtonItem: {
+                    CM3BombButtonItem* button = new CM3BombButtonItem();
+                    button->Col = button->TargetCol = c;
+                    button->Row = button->TargetRow = r;
+                    button->X = cell->X;
+                    button->Y = cell->Y;
+                    if (!button->SetColour(A[CM3Cell::A_BombButtonItem])) {
+                        Log("level cell %s%d,%d: a button colour outside 1..2 makes no button", "", c, r);
+                        delete button;
+                        break;
+                    }
+                    item = button;
+                    break;
+                }
                 case CM3Cell::A_Bonus: {
                     CM3BonusItem* bonus = new CM3BonusItem();
                     bonus->SetKind(A[CM3Cell::A_Bonus]);
@@ -351,11 +417,77 @@ void CM3::SetupLevel() {
                     item = bonus;
                     break;
                 }
+                case CM3Cell::A_Key:
+                    item = new CM3KeyItem();
+                    break;
+                case CM3Cell::A_Bricks:
+                    item = new CM3LeafItem();
+                    break;
+                case CM3Cell::A_Kaplja:
+                    item = new CM3KapljaItem();
+                    break;
+                case CM3Cell::A_Bottle: {
+                    // The cell below an active bottle is its inert lower part; a third bottle cell
+                    // in a column would never empty, so it gets no bottle.
+                    const CM3Cell* above = GetCell(c, r - 1);
+                    const CM3Item* upper = above && above->Attr[CM3Cell::A_Bottle] != 0 ? above->Item : nullptr;
+                    const bool isBottle = CM3Item::GetType(upper) == M3_ITEM_BOTTLE;
+                    if (isBottle && !static_cast<const CM3BottleItem*>(upper)->Active) {
+                        Log("level cell %s%d,%d: a third bottle cell in a column is ignored", "", c, r);
+                        break;
+                    }
+                    CM3BottleItem* bottle = new CM3BottleItem();
+                    if (isBottle) bottle->Active = 0;
+                    item = bottle;
+                    break;
+                }
+                case CM3Cell::A_Cannon: {
+                    CM3CannonItem* cannon = new CM3CannonItem();
+                    cannon->Col = cannon->TargetCol = c;
+                    cannon->Row = cannon->TargetRow = r;
+                    cannon->PlaceAtCell();
+                    cannon->Setup(A[CM3Cell::A_Cannon]);
+                    if (cannon->IsInert()) Log("level cell %s%d,%d: a cannon without muzzle or fuse stays inert", "", c, r);
+                    item = cannon;
+                    break;
+                }
+                case CM3Cell::A_ToggleButton: {
+                    CM3ToggleButtonItem* button = new CM3ToggleButtonItem();
+                    button->Col = button->TargetCol = c;
+                    button->Row = button->TargetRow = r;
+                    button->PlaceAtCell();
+                    button->SetGroup(A[CM3Cell::A_ToggleButton]);
+                    item = button;
+                    break;
+                }
+                case CM3Cell::A_Trunk: {
+                    CM3TrunkItem* trunk = new CM3TrunkItem();
+                    trunk->Col = trunk->TargetCol = c;
+                    trunk->Row = trunk->TargetRow = r;
+                    trunk->PlaceAtCell();
+                    trunk->ParseParam(cell->Param, &LevelInfo.CoinsNeeded);
+                    item = trunk;
+                    break;
+                }
+                case CM3Cell::A_FireSource: {
+                    CM3FireSourceItem* torch = new CM3FireSourceItem();
+                    torch->Col = torch->TargetCol = c;
+                    torch->Row = torch->TargetRow = r;
+                    torch->PlaceAtCell();
+                    item = torch;
+                    break;
+                }
                 default:
                     // Coins, boxes, toggle buttons, cannons, keys, button items, leaves, drops, bombs,
                     // fire sources, trunks and bottles are made here by their own kinds; the attribute
                     // stays in the cell until then.
                     break;
+            }
+            if (item && (decider == CM3Cell::A_Key || decider == CM3Cell::A_Bricks || decider == CM3Cell::A_Kaplja ||
+                         decider == CM3Cell::A_Bottle)) {
+                item->Col = item->TargetCol = c;
+                item->Row = item->TargetRow = r;
+                item->PlaceAtCell();
             }
             cell->Item = item;
 
@@ -368,7 +500,9 @@ void CM3::SetupLevel() {
                 cell->ToggleGroup = A[CM3Cell::A_ToggleButtonSpace];
                 cell->ToggleSpaceAlpha = 1.0;
             }
-            if (A[CM3Cell::A_BombButton]) {
+            if (A[CM3Cell::A_BombButton] < 0 || A[CM3Cell::A_BombButton] > 3)
+                Log("level cell %s%d,%d: a floor button colour outside 1..3 makes no button", "", c, r);
+            else if (A[CM3Cell::A_BombButton]) {
                 cell->HasButton = true;
                 cell->ButtonColour = A[CM3Cell::A_BombButton];
                 const double cx = cell->X + CellW / 2, cy = cell->Y + CellH / 2;
@@ -384,7 +518,7 @@ void CM3::SetupLevel() {
         }
     }
     LastRerollAttempts = RerollPieces(kMaxRerolls, true);
-    // The hint checkpoints take their snapshot of the set-up board here once they exist.
+    if (HintCheckpoints) HintCheckpoints->Snapshot();
 }
 
 // ---- the re-roll ----------------------------------------------------------------------------

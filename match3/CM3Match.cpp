@@ -2,6 +2,7 @@
 // take part. Resolving runs, gravity and the stuck-board reshuffle are steps of the frame.
 #include "match3/CM3.h"
 
+#include "match3/items/CItemDebris.h"
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3Item.h"
 #include "match3/items/CM3StandartItem.h"
@@ -51,9 +52,9 @@ bool CM3::IsCellSwappable(int col, int row) const {
         case M3_ITEM_BONUS:
             return static_cast<const CM3BonusItem*>(item)->Kind != M3_BONUS_STATICBOMB;
         case M3_ITEM_COIN:
-            return false;  // only coin halves swap; the coin rules answer for them
+            return IsCoinHalfSwappable(item);  // only free coin halves swap
         case M3_ITEM_KEY:
-            return true;   // a moving key does not; the key rules answer for it
+            return !IsKeyMoving(item);
         default:
             return false;
     }
@@ -95,8 +96,7 @@ bool CM3::CanSwap(int c1, int r1, int c2, int r2) {
     ThroughWallHintArmed = false;
     bool wall = false;
     const bool ok = SwapAllowed(*this, c1, r1, c2, r2, &wall);
-    // A wall refusal shows the through-the-wall hint here (when armed) once the in-level hints exist.
-    (void)armed;
+    if (wall && armed) ShowThroughWallHint();
     return ok;
 }
 
@@ -239,12 +239,126 @@ bool CM3::IsBoardInteractive() const {
     return !EndReached && !ShuffleRunning && !ShuffleRequested && !ItemsAppearing;
 }
 
-// Resolving the runs of a frame: the swap and match rules fill this in; their hit handlers run
-// through RunMatchHandlers and RunEveryFrameHandlers.
-void CM3::ResolveMatches() {}
+void CM3::ResolveMatches() {
+    M3HitMask mask;
+    mask.Clear();
+    M3Snapshot snapshot;
+    SnapshotItems(&snapshot);
+    const int n = FindMatches(snapshot, &mask);
+    if (n > 0) {
+        MatchCount += n;
+        bool playerSwap = false;
+        for (int c = 0; c < M3_COLS; ++c) {
+            for (int r = 0; r < M3_ROWS; ++r) {
+                const int i = M3CellIndex(c, r);
+                CM3Cell* cell = Cells[i];
+                if (!mask.Cells[i] || !cell || !cell->Item) continue;
+                CM3Item* item = cell->Item;
+                if (item->Type == M3_ITEM_STANDART && item->Chained) {
+                    // The run breaks the chain; the piece stays and the cell counts as not cleared.
+                    item->Chained = 0;
+                    PlaySound(M3_SND_CHAIN_CLEAR);
+                    mask.Cells[i] = 0;
+                    DebrisList.push_back(new CItemDebris(cell->X, cell->Y, &Resources.Pieces[M3_PIECES_CHAIN]));
+                    continue;
+                }
+                item->Removing = 'M';  // the flag keeps its cause: a match
+                if (cell->HasIce) cell->IceHit = true;
+                for (SwapRecord& record : LastSwap) {
+                    if (record.Set && record.Col == c && record.Row == r) {
+                        record.Set = false;
+                        item->SwapMatched = 1;
+                        playerSwap = true;
+                    }
+                }
+                if (cell->HasButton) cell->PressButton();
+            }
+        }
+        PlaySound(playerSwap ? M3_SND_COLLAPSE3A : M3_SND_SECOND_COLLAPSE);
+        RunMatchHandlers(mask, playerSwap);
+    }
+    RunEveryFrameHandlers(mask);
+}
 
-// The stuck-board check and its reshuffle: filled in with the swap rules.
-void CM3::CheckNoMoves(double dt) { (void)dt; }
+bool CM3::DiceBonusReady = true;
 
-// Gravity and refill: filled in with the removal rules.
-void CM3::UpdateGravity(double dt) { (void)dt; }
+int CM3::ReshufflePieces(int maxAttempts) {
+    auto isFree = [this](const CM3Cell* cell) {
+        return cell && CM3Item::GetType(cell->Item) == M3_ITEM_STANDART && !cell->Item->Chained &&
+               !cell->IsToggleSpace && cell->Attr[CM3Cell::A_DisableBonus] == 0;
+    };
+    bool anyFree = false;
+    for (const CM3Cell* cell : Cells) anyFree = anyFree || isFree(cell);
+    // Without a free piece, or with one kind only, every attempt lays the same board again.
+    const bool oneLayout = !anyFree || LevelInfo.KindCount < 2;
+    int attempts = 0;
+    bool found = false;
+    while (attempts < maxAttempts && !found) {
+        ++attempts;
+        for (int r = M3_ROWS - 1; r >= 0; --r) {
+            for (int c = 0; c < M3_COLS; ++c) {
+                CM3Cell* cell = Cells[M3CellIndex(c, r)];
+                if (!isFree(cell)) continue;
+                CM3Item* piece = CM3StandartItem::Create(RandomColourForColumn(c), cell->Item, true);
+                piece->TargetCol = c;
+                piece->TargetRow = r;
+                cell->Item = piece;
+            }
+        }
+        M3Snapshot snapshot;
+        SnapshotItems(&snapshot);
+        found = FindMatches(snapshot, nullptr) == 0 && CountPossibleMoves() > 0;
+        if (oneLayout) break;
+    }
+    ReshuffleHopeless = !found;
+    return attempts;
+}
+
+void CM3::CheckNoMoves(double dt) {
+    if (!GoalsDone && !ShuffleRunning && !ReshuffleHopeless &&
+        ((IdleTime > 1.5 && PossibleMoves < 2) || (IdleTime > 0.2 && ShuffleRequested))) {
+        PossibleMoves = CountPossibleMoves();
+        if (PossibleMoves == 0 || ShuffleRequested) {
+            ShuffleRunning = true;
+            ShuffleTime = 0.0;
+            LastReshuffleAttempts = ReshufflePieces(kMaxReshuffles);
+            if (!ReshuffleHopeless) PossibleMoves = CountPossibleMoves();
+        } else if (PossibleMoves < 2 && MovesMade > 0) {
+            // One move left: a dice takes the place of a piece, at the last swap if it can.
+            int col = -1, row = -1;
+            for (const SwapRecord& record : LastSwap) {
+                if (col < 0 && CanPlaceBonus(record.Col, record.Row, M3_BONUS_DICE)) {
+                    col = record.Col;
+                    row = record.Row;
+                }
+            }
+            for (int c = 0; c < M3_COLS && col < 0; ++c)
+                for (int r = 0; r < M3_ROWS && col < 0; ++r)
+                    if (CanPlaceBonus(c, r, M3_BONUS_DICE)) {
+                        col = c;
+                        row = r;
+                    }
+            if (col >= 0) {
+                CM3Cell* cell = GetCell(col, row);
+                cell->PendingBonusKind = M3_BONUS_DICE;
+                cell->Item->Removing = 1;
+            }
+        }
+    }
+    if (!ShuffleRunning) return;
+    ShuffleTime += dt;
+    ShuffleAnimSpeed += 2.0 * dt;
+    ShuffleAnim += ShuffleAnimSpeed;
+    if (ShuffleTime >= 1.0) {
+        ShuffleRunning = false;
+        ShuffleAnim = ShuffleAnimSpeed = 0.0;
+        if (ShuffleRequested) {
+            ShuffleRequested = false;
+            for (CM3Cell* cell : Cells)
+                if (cell && CM3Item::GetType(cell->Item) == M3_ITEM_BONUS &&
+                    static_cast<CM3BonusItem*>(cell->Item)->Kind == M3_BONUS_DICE &&
+                    static_cast<CM3BonusItem*>(cell->Item)->Activated)
+                    cell->Item->Removing = 1;
+        }
+    }
+}

@@ -7,7 +7,9 @@
 #include "framework/scene/CSprite.h"
 #include "framework/scene/QuadBuilder.h"
 #include "match3/items/CItemDebris.h"
+#include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3Item.h"
+#include "match3/items/CM3ToggleButtonItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,7 +243,7 @@ void CM3Cell::Render(int layer) {
             RenderSystem(FogSystem, 1.0);
             return;
         case M3_LAYER_ZHUK:
-            // The zhuk draws itself here with its own rules.
+            RenderZhuk(a);
             RenderToggleSpace(a);
             return;
         case 28:
@@ -316,8 +318,11 @@ void CM3Cell::RenderItems(int layer) {
     if (layer == M3_LAYER_ITEM_UNDER && Item) Item->RenderUnder(layer);
     if (Item) Item->Render(layer);
     if (IncomingItem) IncomingItem->Render(layer);
-    // On the lightning layer the toggle buttons and bonuses of the cell draw their lightnings
-    // once those have them.
+    // On the lightning layer the toggle buttons and bonuses of the cell draw their lightnings.
+    if (layer == M3_LAYER_LIGHTNING && CM3Item::GetType(Item) == M3_ITEM_BONUS)
+        static_cast<CM3BonusItem*>(Item)->RenderLightnings();
+    if (layer == M3_LAYER_LIGHTNING && CM3Item::GetType(Item) == M3_ITEM_TOGGLEBUTTON)
+        static_cast<CM3ToggleButtonItem*>(Item)->RenderLightnings();
 }
 
 void CM3Cell::RenderIce(double a) {
@@ -358,8 +363,7 @@ void CM3Cell::RenderToggleSpace(double a) {
     CM3* board = g_pM3;
     const M3ToggleGroupRes& res = board->Resources.Toggle[ToggleGroup - 1];
     Draw(res.SpaceOn, X, Y, ToggleSpaceAlpha * a);
-    // The phase is the animation phase of the board's last toggle button, once toggle buttons exist.
-    const double phase = 0.0;
+    const double phase = board->ToggleButtonPhase();
     const double glow = (0.7 + 0.3 * std::sin((ToggleGroup - 1) * kPi + 6.0 * phase)) * a * ToggleSpaceAlpha * 0.5;
     Draw(board->Resources.BlendGemBlocker, X, Y, glow, 1.0, 0.0, true);
 }

@@ -1,6 +1,7 @@
-// A power-up standing in a board cell. Only what the swap commit needs lives here so far: the
-// bonus's state, its kind, and the deferred activation that a swap asks for. The firing, fuses,
-// slides, strikes and drawing come with the bonus rules.
+// A power-up standing in a board cell: its kind, the clicks and the deferred firing, the fuse of
+// the dynamite and the static bomb, the dynamite's slide to another cell, the star's lightning
+// strikes, the appear effects and the drawing. What a rocket, star or dynamite box aims at is
+// chosen by SelectTargets (with the board's projectiles); the blast itself is Blast.
 #pragma once
 
 #include "match3/items/CM3Item.h"
@@ -26,12 +27,23 @@ public:
     CM3BonusItem();
     ~CM3BonusItem() override;
 
-    // Kinds outside 1..6 become 0.
-    void SetKind(int kind);
+    // Kinds outside 1..6 become 0 (a bonus that draws and does nothing). A bonus made during play
+    // (madeInPlay) has no level-start fade.
+    void SetKind(int kind, bool madeInPlay = false);
     // Fires the bonus, or (deferred) marks it to fire after the swap's matches; true when it fired.
     bool Activate(bool deferred, bool delayed);
     // The swap commit: a standard partner lends its colour and cell, then the bonus is asked to fire.
     void SwappedWith(const CM3Item* partner);
+
+    // Chooses what a rocket (2), star (3) or dynamite box (4) acts on and sends the projectiles or
+    // starts the strikes; true when a target was found.
+    bool SelectTargets(int kind);
+    // Starts the star's strikes over its target list (shuffled first when asked).
+    void StartStrikes(bool shuffle);
+    // The blast around the bonus's own cell (mode 1 the plus, 2 the diamond); written with the hits.
+    void Blast(int mode, bool delayed);
+    // The star's lightning, drawn by its cell on the top layer.
+    void RenderLightnings();
 
     void Update(double dt) override;
     void Render(int layer) override;
@@ -66,7 +78,16 @@ public:
     std::vector<std::pair<int, int>> Targets;
     double Fade;
 
+    // Seconds between two strikes of a star with n targets.
+    static double StrikeIntervalFor(int n);
+
 private:
-    // The firing by kind; the bonus rules fill it.
     void Fire(bool delayed);
+    void UpdateStrikes(double dt);
+    void StrikeNext(double dt);
+    void UpdateSlide(double dt);
+    // The slide path is held up by a hit still running on one of its cells.
+    bool SlidePathBlocked() const;
+    void SetSlideBusy(bool on) const;
+    double Opacity() const;
 };

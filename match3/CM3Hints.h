@@ -1,0 +1,75 @@
+// The in-level hints of a match-3 level: the checkpoint hints that "Hints\checkpoints.xml" lists
+// per level file (shown after a time, when conditions on items, cells or zhuks hold, maybe after
+// another checkpoint, once or repeatedly), the tutorial idle hint, and the level rule hint asked
+// before the torches leave. The situation hints are board operations (CM3Hints.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CM3;
+
+struct CM3HintCondition {
+    int Col = 0, Row = 0;
+    bool IsItem = false, IsCell = false, IsZhuk = false;
+    int StartValue = -1;
+    int OnChange = 0;
+    bool Found = false;
+    int FoundCol = -1, FoundRow = -1;
+};
+
+struct CM3HintRect {
+    int x1, y1, x2, y2, element;
+};
+
+struct CM3HintCheckpoint {
+    std::vector<CM3HintCondition> Conditions;
+    int Num = 0;
+    int TimeFromStart = 0;
+    int RepeatingPeriod = 0;
+    std::string fname;
+    bool Done = false;
+    int NextTime = 0;
+    int NeedAll = 0;
+    int HintMask = 0;
+    int NumToStart = 0;
+    int DoneTime = 0;
+    int HelpPageAfterHint = 0;
+};
+
+class CM3HintCheckpoints {
+public:
+    // The longest hint file name kept.
+    static constexpr size_t kMaxFileName = 99;
+
+    explicit CM3HintCheckpoints(CM3* board) : Board(board) {}
+
+    // Reads "Hints\checkpoints.xml" for the board's level file (nothing with hints off).
+    void Load();
+    // Reads the checkpoints of level file `fileNumber` from the text; false when it does not parse.
+    bool LoadText(const char* text, int fileNumber);
+    void Snapshot();
+    void Reset();
+    void Update(double dt);
+    void OnSwap();
+    void ResetIdleTimer() { CoinIdleTime = 0.0; }
+    bool TryLevelRule();
+
+    std::vector<CM3HintCheckpoint> Checkpoints;
+    bool RuleHintShown = false;
+    double CoinIdleTime = 0.0;
+    int IdleHintsShown = 0;
+    bool Loaded = false;
+    double HintTimer = 0.0;
+
+    // What Update decided for one checkpoint.
+    enum Decision { kReady, kWait, kGiveUp };
+    // The decision rule over the conditions as they were just evaluated (Found set).
+    Decision Decide(const CM3HintCheckpoint& cp) const;
+
+private:
+    // Evaluates the conditions (Found, FoundCol/Row) and decides.
+    Decision Evaluate(CM3HintCheckpoint& cp) const;
+    void Fire(CM3HintCheckpoint& cp);
+    CM3* Board;
+};

@@ -1,0 +1,185 @@
+// The soak: the whole game, as a player would run it, under random input (clicks, drags across the
+// board, key presses) for a given time. A watchdog ends the run with a report when no frame has
+// started for 30 s (a hang; 3 minutes before the first frame); a crash or a leak is reported by the sanitizer of the build. Prints
+// what the input reached: frames, clicks, drags, keys, match-3 boards opened and the level files
+// they played. Run it through scripts/soak.sh (an AddressSanitizer build).
+//   game_soak [seconds] [seed]     (default 600 s, seed 1)
+#include "app/CGameGUI.h"
+#include "app/CMainMenu.h"
+#include "app/CPersonage.h"
+#include "app/Spine.h"
+#include "framework/Globals.h"
+#include "framework/scene/CPicturesSet.h"
+#include "game/GameCreators.h"
+#include "match3/CM3.h"
+#include "tests/support/GameDriver.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Soak {
+    double seconds = 600.0;
+    std::mt19937 rng{1};
+    std::chrono::steady_clock::time_point start;
+    int frames = 0, clicks = 0, drags = 0, keys = 0, boards = 0;
+    std::set<int> levelFiles;
+    const CM3* lastBoard = nullptr;
+    // A drag in progress: frames left and where it goes.
+    int dragFrames = 0;
+    double dragX = 0, dragY = 0, dragDX = 0, dragDY = 0;
+};
+Soak s_soak;
+std::atomic<long> s_lastFrameMs{0};
+
+long NowMs() {
+    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(s_soak.rng); }
+int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(s_soak.rng); }
+
+void Button(Uint32 type, double gx, double gy) {
+    int w = 1024, h = 768;
+    if (SDL_Window* win = SDL_GetWindowFromID(1)) SDL_GetWindowSize(win, &w, &h);
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = (int)(gx * w / 1024.0);
+    e.button.y = (int)(gy * h / 768.0);
+    SDL_PushEvent(&e);
+}
+
+// A point of the board's grid when a board is up (most input goes there), else anywhere.
+void RandomPoint(double* x, double* y) {
+    const CM3* board = g_pM3;
+    if (board && board->CellW > 0 && Pick(10) < 8) {
+        *x = board->OriginX + Uniform(0, M3_COLS * board->CellW);
+        *y = board->OriginY + Uniform(0, M3_ROWS * board->CellH);
+        return;
+    }
+    *x = Uniform(0, 1024);
+    *y = Uniform(0, 768);
+}
+
+void Hook(int frame) {
+    Soak& s = s_soak;
+    s.frames = frame;
+    s_lastFrameMs = NowMs();
+    if (g_pM3 && g_pM3 != s.lastBoard) ++s.boards;
+    s.lastBoard = g_pM3;
+    if (g_pM3 && g_pM3->LevelInfo.FileNumber > 0) s.levelFiles.insert(g_pM3->LevelInfo.FileNumber);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
+    if (elapsed >= s.seconds) {
+        PostQuit(0);
+        return;
+    }
+    if (s.dragFrames > 0) {
+        s.dragX += s.dragDX;
+        s.dragY += s.dragDY;
+        PushMove(s.dragX, s.dragY);
+        if (--s.dragFrames == 0) Button(SDL_MOUSEBUTTONUP, s.dragX, s.dragY);
+        return;
+    }
+    if (frame % 3 != 0) return;
+    const int what = Pick(100);
+    double x, y;
+    RandomPoint(&x, &y);
+    // Off the boards a part of the input goes where a player heads for: the menu's Play, the
+    // story's Next, the Return key that accepts a name.
+    if (!g_pM3 && what < 30) {
+        CPicturesSet* story = g_pMainMenu && g_pMainMenu->story ? g_pMainMenu->story->set : nullptr;
+        const CPicturesSet::Element* next = story ? story->GetElement(CPersonage::ELEMENT_NEXT) : nullptr;
+        if (next) PushClick((next->hitX1 + next->hitX2) / 2.0 + story->posX, (next->hitY1 + next->hitY2) / 2.0 + story->posY);
+        else if (what < 20) PushClick(512, 258);
+        else PushKey(SDLK_RETURN, nullptr);
+        ++s.clicks;
+        return;
+    }
+    if (what < 55) {
+        PushClick(x, y);
+        ++s.clicks;
+    } else if (what < 85) {
+        // A drag of about one cell in one of the four directions, over a few frames.
+        static const int kDir[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        const int d = Pick(4);
+        const double len = Uniform(40, 90);
+        s.dragFrames = 2 + Pick(5);
+        s.dragX = x;
+        s.dragY = y;
+        s.dragDX = kDir[d][0] * len / s.dragFrames;
+        s.dragDY = kDir[d][1] * len / s.dragFrames;
+        PushMove(x, y);
+        Button(SDL_MOUSEBUTTONDOWN, x, y);
+        ++s.drags;
+    } else if (what < 97) {
+        static const SDL_Keycode kKeys[] = {SDLK_a, SDLK_b, SDLK_z, SDLK_SPACE, SDLK_RETURN, SDLK_BACKSPACE, SDLK_F1};
+        const SDL_Keycode key = kKeys[Pick(sizeof(kKeys) / sizeof(kKeys[0]))];
+        static char text[2];
+        text[0] = key >= SDLK_a && key <= SDLK_z ? (char)key : 0;
+        PushKey(key, text[0] ? text : nullptr);
+        ++s.keys;
+    } else {
+        PushMove(x, y);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) s_soak.seconds = std::atof(argv[1]);
+    if (argc > 2) s_soak.rng.seed((unsigned)std::strtoul(argv[2], nullptr, 10));
+    if (!LinkGameData()) {
+        std::fprintf(stderr, "soak: cannot link the game data beside the program\n");
+        return 2;
+    }
+    char folder[] = "/tmp/bm_soak_XXXXXX";
+    if (!mkdtemp(folder)) return 2;
+    setenv("XDG_DATA_HOME", folder, 1);
+    InstallGameCreators();
+    s_soak.start = std::chrono::steady_clock::now();
+    s_lastFrameMs = NowMs();
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            // Start-up (before the first frame) may take longer under the sanitizer.
+            const long limit = s_soak.frames > 0 ? 30000 : 180000;
+            if (!done && NowMs() - s_lastFrameMs > limit) {
+                std::fprintf(stderr, "soak: HANG, no frame for 30 s after frame %d\n", s_soak.frames);
+                std::_Exit(3);
+            }
+        }
+    });
+    SpineOptions options;
+    options.frameHook = Hook;
+    // A click on the menu's Quit ends a run early: the game starts again until the time is up.
+    int rc = 0, runs = 0, frames = 0;
+    do {
+        s_soak.lastBoard = nullptr;
+        rc = RunGame(options);
+        ++runs;
+        frames += s_soak.frames;
+    } while (rc == 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - s_soak.start).count() < s_soak.seconds);
+    done = true;
+    watchdog.join();
+    std::string files;
+    for (int f : s_soak.levelFiles) files += " " + std::to_string(f);
+    // On stderr, unbuffered: the sanitizer's report at exit follows it.
+    std::fprintf(stderr, "soak: %.0f s, exit %d, runs %d, frames %d, clicks %d, drags %d, keys %d, boards %d, level files:%s\n",
+                 s_soak.seconds, rc, runs, frames, s_soak.clicks, s_soak.drags, s_soak.keys, s_soak.boards, files.c_str());
+    return rc == 0 ? 0 : 1;
+}
