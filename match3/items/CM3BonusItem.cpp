@@ -256,6 +256,9 @@ void CM3BonusItem::UpdateSlide(double dt) {
     CM3Cell* from = board ? board->GetCell(Col, Row) : nullptr;
     CM3Cell* to = board ? board->GetCell(TargetCol, TargetRow) : nullptr;
     if (!to || to == from) return;
+    // A dynamite hit while it slid has left its cell for the dying list: it must not take the
+    // target cell, which would keep pointing at it once the board frees it.
+    if (Dying || !from || from->Item != this) return;
     if (to->Item && to->Item != this) CM3::DeleteItem(to->Item);
     to->Item = this;
     if (from && from->Item == this) from->Item = nullptr;

@@ -34,7 +34,7 @@ struct Script {
     std::string folder;
     std::vector<std::string> reached;
     // What the board looked like once settled.
-    int cells = 0, pieces = 0, misplaced = 0, flying = 0;
+    int cells = 0, pieces = 0, coins = 0, misplaced = 0, flying = 0;
     int levelIndex = 0, fileNumber = 0;
     bool ready = false, introOver = false;
 };
@@ -63,9 +63,9 @@ void ClickElement(const CPicturesSet* set, int id) {
     if (e) PushClick((e->hitX1 + e->hitX2) / 2.0 + set->posX, (e->hitY1 + e->hitY2) / 2.0 + set->posY);
 }
 
-// Every cell's item is a piece that has arrived and stands exactly in its cell.
+// Every cell's item (a piece or one of the level's coins) has arrived and stands exactly in its cell.
 bool Settled(const CM3* board, Script* record) {
-    int cells = 0, pieces = 0, misplaced = 0, flying = 0;
+    int cells = 0, pieces = 0, coins = 0, misplaced = 0, flying = 0;
     for (const CM3Cell* cell : board->Cells) {
         if (!cell) continue;
         ++cells;
@@ -75,12 +75,14 @@ bool Settled(const CM3* board, Script* record) {
             ++pieces;
             if (static_cast<const CM3StandartItem*>(item)->EntryFlight) ++flying;
         }
+        if (item->Type == M3_ITEM_COIN) ++coins;
         if (item->Falling || item->Wobble || std::fabs(item->X - cell->X) > 1e-9 || std::fabs(item->Y - cell->Y) > 1e-9)
             ++misplaced;
     }
     if (record) {
         record->cells = cells;
         record->pieces = pieces;
+        record->coins = coins;
         record->misplaced = misplaced;
         record->flying = flying;
     }
@@ -187,7 +189,8 @@ TEST(BoardOpen, PlayOpensLevelOneWithItsPiecesSettled) {
     EXPECT_EQ(script.levelIndex, 1);
     EXPECT_EQ(script.fileNumber, 1);
     EXPECT_GT(script.cells, 40);
-    EXPECT_EQ(script.pieces, script.cells);  // level 1 fills every cell with a piece
+    EXPECT_GT(script.coins, 0);                              // the level's goal
+    EXPECT_EQ(script.pieces + script.coins, script.cells);  // level 1 fills every other cell with a piece
     EXPECT_EQ(script.misplaced, 0);
     EXPECT_EQ(access((home + "/board_level1.bmp").c_str(), F_OK), 0);
 }

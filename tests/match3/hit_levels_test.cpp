@@ -45,8 +45,12 @@ TEST(HitLevels, WallsFogChainsAndIce) {
     // Every wall stands between two cells of the board.
     for (const CM3Cell* cell : s.h.board->Cells) {
         if (!cell) continue;
-        if (cell->RightWallOn) EXPECT_NE(s.h.board->GetCell(cell->Col + 1, cell->Row), nullptr) << cell->Col << "," << cell->Row;
-        if (cell->BottomWallOn) EXPECT_NE(s.h.board->GetCell(cell->Col, cell->Row + 1), nullptr) << cell->Col << "," << cell->Row;
+        if (cell->RightWallOn) {
+            EXPECT_NE(s.h.board->GetCell(cell->Col + 1, cell->Row), nullptr) << cell->Col << "," << cell->Row;
+        }
+        if (cell->BottomWallOn) {
+            EXPECT_NE(s.h.board->GetCell(cell->Col, cell->Row + 1), nullptr) << cell->Col << "," << cell->Row;
+        }
     }
     EXPECT_GT(s.Count([](const CM3Cell& c) { return c.FogBlocks; }), 0);
     EXPECT_GT(s.Count([](const CM3Cell& c) { return c.Item && c.Item->Chained; }), 0);
