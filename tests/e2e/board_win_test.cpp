@@ -44,6 +44,7 @@ struct Script {
     int elementExpected = 0;
     int nextIndex = 0;
     int levelAfter = 0;
+    int wonIndex = 0;             // the table entry of the level that was won
     std::string profilesPath;
 };
 Script* s_script = nullptr;
@@ -151,13 +152,15 @@ void Hook(int frame) {
             }
             if (FullyShown(b->LevelCompleteDialog) && b->TransferCounter == b->LevelInfo.CoinsNeeded) {
                 s.countedUpTo = b->TransferCounter;
+                s.wonIndex = b->LevelIndex;
                 ClickElement(b->LevelCompleteDialog, 1);
                 Next("collect clicked", 1);
             }
             break;
         case 7:
-            // The count-down, the exit fly-out and the hidden HUD; the menu deletes the board.
-            if (b) {
+            // The count-down, the exit fly-out and the hidden HUD; the menu deletes the board (and
+            // may start the next entry's board in the same frame).
+            if (b && b->LevelIndex == s.wonIndex) {
                 if (!b->CoinTransferStarted() && FullyShown(b->LevelCompleteDialog) && frame % 60 == 0)
                     ClickElement(b->LevelCompleteDialog, 1);
                 break;
