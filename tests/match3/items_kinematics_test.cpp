@@ -1,5 +1,6 @@
 // The item base's movement: falls and slides with their speeds, swaps with their commit or
 // swap-back, the landing wobble, the countdown and the chain fade-in.
+#include "match3/items/CM3KeyItem.h"
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3StandartItem.h"
 #include "tests/match3/items_board.h"
@@ -338,8 +339,8 @@ TEST(ItemSwap, SpecialPairs) {
 TEST(ItemSwap, KeyThatDoesNotMoveBlocksThePiece) {
     for (bool keyFirst : {true, false}) {
         ItemsBoard b;
-        // No key rule on this bare board: the unlock never starts.
-        CM3Item* key = b.Put(keyFirst ? 1 : 2, 1, new PlainItem(M3_ITEM_KEY));
+        // No locked coin beside it on this bare board: the unlock never starts.
+        CM3Item* key = b.Put(keyFirst ? 1 : 2, 1, new CM3KeyItem());
         CM3StandartItem* piece = b.Put(keyFirst ? 2 : 1, 1, Piece(3));
         if (keyFirst)
             CommitSwap(key, piece);
