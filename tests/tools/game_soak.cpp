@@ -2,22 +2,32 @@
 // board, key presses) for a given time. A watchdog ends the run with a report when no frame has
 // started for 30 s (a hang; 3 minutes before the first frame); a crash or a leak is reported by the sanitizer of the build. Prints
 // what the input reached: frames, clicks, drags, keys, match-3 boards opened and the level files
-// they played. Run it through scripts/soak.sh (an AddressSanitizer build).
+// they played. Each time the menu comes back with nothing open, the player is moved to a level of
+// the table picked at random (and to a random game mode), so that one run reaches every kind of
+// activity and the later levels' item kinds. A player who has spent a while (15-50 s) in an activity
+// and not finished it leaves it by its own buttons: the board's menu and its return to the main
+// menu, the skip or leave button of the others. Run it through scripts/soak.sh (an AddressSanitizer
+// build).
 //   game_soak [seconds] [seed]     (default 600 s, seed 1)
 #include "app/CGameGUI.h"
 #include "app/CMainMenu.h"
 #include "app/CPersonage.h"
+#include "app/CProfiles.h"
 #include "app/Spine.h"
 #include "framework/Globals.h"
 #include "framework/scene/CPicturesSet.h"
 #include "game/GameCreators.h"
 #include "match3/CM3.h"
+#include "minigames/ftd/CFtd.h"
+#include "minigames/hog/CHog.h"
+#include "minigames/solitaire/CSolitaire.h"
 #include "tests/support/GameDriver.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -25,6 +35,12 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+
+// The graphics and sound stacks open libraries at run time and close them at exit, and a block such
+// a library keeps until then is reported by the leak check at exit with no module to name it, so
+// the suppressions below cannot match it. In the soak every library stays loaded until the process
+// ends.
+extern "C" int dlclose(void*) noexcept { return 0; }
 
 namespace {
 
@@ -35,6 +51,16 @@ struct Soak {
     int frames = 0, clicks = 0, drags = 0, keys = 0, boards = 0;
     std::set<int> levelFiles;
     const CM3* lastBoard = nullptr;
+    const CActivity* lastActivity = nullptr;
+    int activities = 0;
+    // The menu visit has had its level picked; the levels picked.
+    bool levelPicked = false;
+    std::set<int> startLevels;
+    // When the open activity was entered, how long the player stays in it, and activities left.
+    std::chrono::steady_clock::time_point enteredAt;
+    double stay = 0.0;
+    bool leaving = false;
+    int left = 0;
     // A drag in progress: frames left and where it goes.
     int dragFrames = 0;
     double dragX = 0, dragY = 0, dragDX = 0, dragDY = 0;
@@ -75,12 +101,85 @@ void RandomPoint(double* x, double* y) {
     *y = Uniform(0, 768);
 }
 
+bool FullyShown(const CPicturesSet* set) { return set && set->alpha == 1.0 && !set->sliding; }
+
+// The activity the menu has open, if any.
+const CActivity* OpenActivity(const CMainMenu* menu) {
+    if (!menu) return nullptr;
+    if (menu->board) return menu->board;
+    if (menu->solitaire) return menu->solitaire;
+    if (menu->hog) return menu->hog;
+    return menu->ftd;
+}
+
+// With the menu up and nothing open, once per visit: a level of the table and a game mode at random.
+void PickLevel() {
+    Soak& s = s_soak;
+    CMainMenu* menu = g_pMainMenu;
+    const CActivity* open = OpenActivity(menu);
+    if (open != s.lastActivity && s.lastActivity && s.leaving) ++s.left;
+    if (open != s.lastActivity) s.leaving = false;
+    if (open && open != s.lastActivity) {
+        ++s.activities;
+        s.enteredAt = std::chrono::steady_clock::now();
+        s.stay = Uniform(15, 50);
+    }
+    s.lastActivity = open;
+    if (open || !menu || menu->story) {
+        s.levelPicked = false;
+        return;
+    }
+    CProfile* player = g_pProfiles ? g_pProfiles->GetCurrentProfile() : nullptr;
+    if (s.levelPicked || !player || !FullyShown(menu->logoMenu) || g_pProfiles->GetLevelCount() <= 0) return;
+    s.levelPicked = true;
+    player->level = 1 + Pick(g_pProfiles->GetLevelCount());
+    s.startLevels.insert(player->level);
+    const int mode = Pick(3);
+    g_pProfiles->SetTimedMode(mode == 1);
+    g_pProfiles->SetMovesLimitMode(mode == 2);
+}
+
+void ClickElement(CPicturesSet* set, int id) {
+    const CPicturesSet::Element* e = set ? set->GetElement(id) : nullptr;
+    if (e) PushClick((e->hitX1 + e->hitX2) / 2.0 + set->posX, (e->hitY1 + e->hitY2) / 2.0 + set->posY);
+}
+
+// Past the stay, every second click of the player heads for the way out; true when one was made.
+bool LeaveActivity(int frame) {
+    Soak& s = s_soak;
+    CMainMenu* menu = g_pMainMenu;
+    if (!s.lastActivity || frame % 60 != 0 ||
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - s.enteredAt).count() < s.stay)
+        return false;
+    if (menu->board && g_pM3) {
+        CM3* board = g_pM3;
+        if (board->MenuDialog) {
+            if (!FullyShown(board->MenuDialog)) return false;
+            ClickElement(board->MenuDialog, 4);  // back to the main menu
+        } else {
+            ClickElement(board->Hud, 1);  // the board's menu
+        }
+    } else if (menu->solitaire) {
+        ClickElement(static_cast<CSolitaire*>(menu->solitaire)->screen, CSolitaire::ID_SKIP);
+    } else if (menu->hog) {
+        ClickElement(static_cast<CHog*>(menu->hog)->screen, CHog::ELEMENT_LEAVE);
+    } else if (menu->ftd) {
+        ClickElement(static_cast<CFtd*>(menu->ftd)->screen, CFtd::ELEMENT_SKIP);
+    } else {
+        return false;
+    }
+    ++s.clicks;
+    s.leaving = true;
+    return true;
+}
+
 void Hook(int frame) {
     Soak& s = s_soak;
     s.frames = frame;
     s_lastFrameMs = NowMs();
     if (g_pM3 && g_pM3 != s.lastBoard) ++s.boards;
     s.lastBoard = g_pM3;
+    PickLevel();
     if (g_pM3 && g_pM3->LevelInfo.FileNumber > 0) s.levelFiles.insert(g_pM3->LevelInfo.FileNumber);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
     if (elapsed >= s.seconds) {
@@ -94,6 +193,7 @@ void Hook(int frame) {
         if (--s.dragFrames == 0) Button(SDL_MOUSEBUTTONUP, s.dragX, s.dragY);
         return;
     }
+    if (LeaveActivity(frame)) return;
     if (frame % 3 != 0) return;
     const int what = Pick(100);
     double x, y;
@@ -176,10 +276,14 @@ int main(int argc, char** argv) {
     } while (rc == 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - s_soak.start).count() < s_soak.seconds);
     done = true;
     watchdog.join();
-    std::string files;
+    std::string files, starts;
     for (int f : s_soak.levelFiles) files += " " + std::to_string(f);
+    for (int l : s_soak.startLevels) starts += " " + std::to_string(l);
     // On stderr, unbuffered: the sanitizer's report at exit follows it.
-    std::fprintf(stderr, "soak: %.0f s, exit %d, runs %d, frames %d, clicks %d, drags %d, keys %d, boards %d, level files:%s\n",
-                 s_soak.seconds, rc, runs, frames, s_soak.clicks, s_soak.drags, s_soak.keys, s_soak.boards, files.c_str());
+    std::fprintf(stderr,
+                 "soak: %.0f s, exit %d, runs %d, frames %d, clicks %d, drags %d, keys %d, activities %d (%d left), boards %d\n"
+                 "soak: levels started from (%zu):%s\nsoak: match-3 level files played (%zu):%s\n",
+                 s_soak.seconds, rc, runs, frames, s_soak.clicks, s_soak.drags, s_soak.keys, s_soak.activities, s_soak.left, s_soak.boards,
+                 s_soak.startLevels.size(), starts.c_str(), s_soak.levelFiles.size(), files.c_str());
     return rc == 0 ? 0 : 1;
 }
