@@ -3,37 +3,21 @@
 // up, collects them into the purse, watches the city rebuild its element behind the menu when the
 // level completes one, and finds the next entry of the level table started and Profiles.dat
 // advanced.
-#include "app/CGame.h"
+#include "app/Activities.h"
 #include "app/CMainMenu.h"
-#include "app/CEnterName.h"
-#include "app/CPersonage.h"
 #include "app/CProfiles.h"
-#include "app/CWyvernApp.h"
-#include "app/Spine.h"
-#include "framework/Globals.h"
-#include "framework/scene/CPicturesSet.h"
 #include "game/GameCreators.h"
 #include "match3/CM3.h"
-#include "match3/items/CM3Item.h"
 #include "tests/match3/flow_board.h"
-#include "tests/support/FakePyx.h"
-#include "tests/support/GameDriver.h"
+#include "tests/support/E2EScript.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-struct Script {
-    int phase = 0;
-    int wait = 0;
-    std::vector<std::string> reached;
+struct Script : ScriptSteps {
     int swaps = 0;
     int coinsNeeded = -1;
     int countedUpTo = -1;         // the transfer counter when collect was pressed
@@ -49,80 +33,16 @@ struct Script {
 };
 Script* s_script = nullptr;
 
-bool FullyShown(const CPicturesSet* set) { return set && set->alpha == 1.0 && !set->sliding; }
-
-void Next(const char* what, int wait = 10) {
-    s_script->reached.push_back(what);
-    std::fprintf(stderr, "board_win: %s\n", what);
-    ++s_script->phase;
-    s_script->wait = wait;
-}
-
-void ClickToGoOn(int frame) {
-    static int lastFrame = -1000;
-    static Uint32 lastTicks = 0;
-    const Uint32 now = SDL_GetTicks();
-    if (frame - lastFrame < 20 || now - lastTicks < 250) return;
-    lastFrame = frame;
-    lastTicks = now;
-    PushClick(512, 384);
-}
-
-void ClickElement(const CPicturesSet* set, int id) {
-    const CPicturesSet::Element* e = const_cast<CPicturesSet*>(set)->GetElement(id);
-    if (e) PushClick((e->hitX1 + e->hitX2) / 2.0 + set->posX, (e->hitY1 + e->hitY2) / 2.0 + set->posY);
-}
-
-void ClickCell(const CM3* b, int col, int row) {
-    double x = 0, y = 0;
-    b->CellToScreen(col, row, &x, &y);
-    PushClick(x + b->CellW / 2.0, y + b->CellH / 2.0);
-}
-
 void Hook(int frame) {
     Script& s = *s_script;
-    if (frame > 60000) {
-        PostQuit(1);
-        return;
-    }
-    if (s.wait > 0) {
-        --s.wait;
+    if (!s.Tick(frame, 60000)) return;
+    if (s.phase < kBoardMadePhase) {
+        if (NewPlayerToBoard(s, frame, "bob") && g_pProfiles) s.coinsBefore = g_pProfiles->GetCoins();
         return;
     }
     CMainMenu* menu = g_pMainMenu;
     CM3* b = g_pM3;
     switch (s.phase) {
-        case 0:
-            if (g_pApp && g_pApp->GetState() == APP_STATE_GAME && g_pGame) Next("game screen");
-            else ClickToGoOn(frame);
-            break;
-        case 1:
-            if (g_pGame->enterName && FullyShown(g_pGame->enterName->set)) {
-                for (const char* c : {"b", "o", "b"}) PushKey(SDLK_a + (c[0] - 'a'), c);
-                Next("name typed");
-            }
-            break;
-        case 2:
-            PushKey(SDLK_RETURN, nullptr);
-            Next("name accepted");
-            break;
-        case 3:
-            if (menu && FullyShown(menu->logoMenu)) {
-                PushClick(512, 258);  // Play
-                Next("play clicked");
-            }
-            break;
-        case 4:
-            if (menu && menu->story) {
-                if (FullyShown(menu->story->set)) {
-                    ClickElement(menu->story->set, CPersonage::ELEMENT_NEXT);
-                    s.wait = 30;
-                }
-            } else if (b) {
-                if (g_pProfiles) s.coinsBefore = g_pProfiles->GetCoins();
-                Next("board made", 1);
-            }
-            break;
         case 5:
             // Playing: a swap whenever the board is at rest, until the level is over.
             if (!b) break;
@@ -130,7 +50,7 @@ void Hook(int frame) {
             if (b->LevelCompleteDialog || b->LevelFailedDialog) {
                 s.won = b->LevelWon;
                 s.coinsCollectedOnBoard = b->CoinsCollected;
-                Next(b->LevelWon ? "level won" : "level lost", 1);
+                s.Next(b->LevelWon ? "level won" : "level lost", 1);
                 break;
             }
             if (!b->IntroRunning && b->IsBoardInteractive() && b->IdleTime > 0.5 && FullyShown(b->Hud)) {
@@ -146,15 +66,14 @@ void Hook(int frame) {
         case 6:
             // The coins count up once the dialog is shown; then collect.
             if (!s.won) {
-                PushQuit();
-                Next("quit", 1000);
+                s.Quit();
                 break;
             }
             if (FullyShown(b->LevelCompleteDialog) && b->TransferCounter == b->LevelInfo.CoinsNeeded) {
                 s.countedUpTo = b->TransferCounter;
                 s.wonIndex = b->LevelIndex;
                 ClickElement(b->LevelCompleteDialog, 1);
-                Next("collect clicked", 1);
+                s.Next("collect clicked", 1);
             }
             break;
         case 7:
@@ -171,7 +90,7 @@ void Hook(int frame) {
                 s.profilesPath = g_pProfiles->GetFilePath();
             }
             if (g_pHouse && g_pHouse->IsMorphing()) s.morphSeen = true;
-            Next("board closed", 1);
+            s.Next("board closed", 1);
             break;
         case 8:
             // A completed element is rebuilt behind the menu, which then stays; Play goes on.
@@ -181,42 +100,30 @@ void Hook(int frame) {
             }
             if (b) {
                 s.nextIndex = b->LevelIndex;
-                Next("next level started", 5);
+                s.Next("next level started", 5);
             } else if (menu && FullyShown(menu->logoMenu) && !menu->board) {
-                PushClick(512, 258);  // Play
+                ClickPlay();
                 s.wait = 120;
             }
             break;
         case 9:
-            PushQuit();
-            Next("quit", 1000);
+            s.Quit();
             break;
         default:
             break;
     }
 }
 
-std::string Joined(const std::vector<std::string>& v) {
-    std::string out;
-    for (const auto& s : v) out += s + " / ";
-    return out;
-}
-
 }  // namespace
 
 TEST(BoardWin, LevelOneIsWonCollectedAndTheNextEntryStarts) {
-    ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
-    ASSERT_TRUE(LinkGameData());
-    const std::string home = TestTempDir("board_win");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    std::string home;
+    ASSERT_NO_FATAL_FAILURE(PrepareGameRun("board_win", &home));
     InstallGameCreators();
 
     Script script;
-    s_script = &script;
-    SpineOptions options;
-    options.frameHook = Hook;
-    RunGame(options);
-    s_script = nullptr;
+    script.echo = "board_win";
+    RunScripted(script, s_script, Hook);
 
     ASSERT_GE(script.phase, 9) << "stopped after: " << Joined(script.reached) << " swaps " << script.swaps;
     EXPECT_TRUE(script.won);

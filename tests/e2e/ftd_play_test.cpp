@@ -33,20 +33,20 @@ void Hook(int frame) {
             if (ftd && FullyShown(ftd->screen) && ftd->hintPopup && FullyShown(ftd->hintPopup->set) &&
                 ftd->hintPopup->set->age > 1.2) {
                 s_introSeen = true;
-                Shot("ftd_start");
+                s.Shot("ftd_start");
                 PushClick(512, 300);
-                Next("intro clicked", 10);
+                s.Next("intro clicked", 10);
             }
             break;
         case 2:
-            if (ftd && !ftd->hintPopup) Next("intro closed", 5);
+            if (ftd && !ftd->hintPopup) s.Next("intro closed", 5);
             else if (ftd && ftd->hintPopup && s.frame % 60 == 0) PushClick(512, 300);
             break;
         case 3: {
             if (!ftd) break;
             const int i = NextToFind(*ftd);
             if (i < 0) {
-                Next("all found", 5);
+                s.Next("all found", 5);
                 break;
             }
             const CFtd::Difference& d = ftd->differences[i];
@@ -57,7 +57,7 @@ void Hook(int frame) {
             if (s_found == 3) {
                 s.wait = 150;   // let the halves settle for the picture
             }
-            if (s_found == 4) Shot("ftd_three_found");
+            if (s_found == 4) s.Shot("ftd_three_found");
             break;
         }
         case 4:
@@ -66,22 +66,22 @@ void Hook(int frame) {
                 // The second difference was found on the right half: its right picture came in.
                 s_rightHalfMadeEqual = ftd->screen->GetElementAlpha(CFtd::ELEMENT_RIGHT + 1) == 1.0 ||
                                        ftd->differences[1].coin;
-                Shot("ftd_complete");
+                s.Shot("ftd_complete");
                 PushClick(512, 470);   // Continue (button 1)
-                Next("dialog closed", 20);
+                s.Next("dialog closed", 20);
             }
             break;
         case 5:
             if (!ftd && g_pMainMenu && !g_pMainMenu->ftd) {
                 s.sceneEnded = true;
                 s.levelAfter = g_pProfiles ? g_pProfiles->GetCurrentLevel() : 0;
-                Next("scene closed", 30);
+                s.Next("scene closed", 30);
             }
             break;
         case 6:   // not skipped: the menu goes straight on to the next entry
-            Shot("after_scene");
+            s.Shot("after_scene");
             PostQuit(0);
-            Next("quit", 1000);
+            s.Next("quit", 1000);
             break;
         default:
             break;

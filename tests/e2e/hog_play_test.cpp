@@ -3,8 +3,9 @@
 // clicking one of its opaque pixels, watches the win and comes back to the menu with the level
 // advanced: the menu stays after a hidden-object scene, and the next Play starts the next entry.
 // Screenshots are kept in the test's folder.
-#include "minigames/hog/CHog.h"
+#include "framework/Globals.h"
 #include "framework/scene/CSprite.h"
+#include "minigames/hog/CHog.h"
 #include "tests/e2e/hog_ftd_script.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,11 @@ void Hook(int frame) {
             if (hog && FullyShown(hog->screen) && hog->screen->slideTime >= hog->screen->slideDuration &&
                 hog->hintPopup && FullyShown(hog->hintPopup->set)) {
                 s_introSeen = hog->hintPopup->kind == CHog::HINT_INTRO_KIND;
-                Shot("hog_start");
+                s.Shot("hog_start");
                 double x = 0, y = 0;
                 if (hog->pictureCount > CHog::INTRO_PICTURE && OpaquePoint(*hog, CHog::INTRO_PICTURE, &x, &y)) {
                     PushClick(x, y);
-                    Next("picture 14 clicked", 20);
+                    s.Next("picture 14 clicked", 20);
                 }
             }
             break;
@@ -83,20 +84,20 @@ void Hook(int frame) {
                 break;
             }
             s_fourteenFirst = FindNextHidden(*hog) >= 0;
-            if (!hog->hintPopup) Next("intro closed", 5);
+            if (!hog->hintPopup) s.Next("intro closed", 5);
             break;
         case 3: {
             if (!hog) break;
             const int i = FindNextHidden(*hog);
             if (i < 0) {
-                Next("all found", 5);
+                s.Next("all found", 5);
                 break;
             }
             double x = 0, y = 0;
             if (OpaquePoint(*hog, i, &x, &y)) PushClick(x, y);
             if (++s_clicks == 6 && s_shotsInScene++ == 0) {
                 s.wait = 40;
-                Shot("hog_some_found");
+                s.Shot("hog_some_found");
             } else {
                 s.wait = 15;
             }
@@ -105,23 +106,23 @@ void Hook(int frame) {
         case 4:
             if (hog && hog->winTimer > 1.0) {
                 s_winSeen = true;
-                Shot("hog_win");
-                Next("win shown", 5);
+                s.Shot("hog_win");
+                s.Next("win shown", 5);
             }
             break;
         case 5:
             if (!hog && g_pMainMenu && !g_pMainMenu->hog) {
                 s.sceneEnded = true;
-                Next("scene closed", 30);
+                s.Next("scene closed", 30);
             }
             break;
         case 6:   // the menu stays after a hidden-object scene; Play goes on to the next entry
             if (g_pMainMenu && FullyShown(g_pMainMenu->logoMenu)) {
                 s.levelAfter = g_pProfiles ? g_pProfiles->GetCurrentLevel() : 0;
                 s_startedBeforePlay = (int)g_started.size();
-                Shot("back_in_menu");
-                PushClick(512, 258);
-                Next("play clicked again", 30);
+                s.Shot("back_in_menu");
+                ClickPlay();
+                s.Next("play clicked again", 30);
             } else {
                 PushMove(600 + frame % 7, 600);   // any mouse input brings the menu back
                 s.wait = 10;
@@ -130,7 +131,7 @@ void Hook(int frame) {
         case 7:
             if (!g_started.empty()) {
                 PostQuit(0);
-                Next("next entry started", 1000);
+                s.Next("next entry started", 1000);
             }
             break;
         default:

@@ -1,18 +1,17 @@
 // The whole game in this process with SDL's disk audio driver: once the logos are skipped the
 // menu music streams, and what reaches the audio device is real sound, not silence.
 #include "app/CWyvernApp.h"
-#include "app/Spine.h"
-#include "tests/support/FakePyx.h"
-#include "tests/support/GameDriver.h"
+#include "tests/support/E2EScript.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,17 +29,13 @@ void Hook(int frame) {
 }
 
 TEST(MenuMusic, StreamsAudibleSamplesToTheDevice) {
-    ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
-    ASSERT_TRUE(LinkGameData());
-    const std::string home = TestTempDir("menu_music");
+    std::string home;
+    ASSERT_NO_FATAL_FAILURE(PrepareGameRun("menu_music", &home));
     const std::string audio = home + "/audio.raw";
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
 
-    SpineOptions options;
-    options.frameHook = Hook;
-    EXPECT_EQ(RunGame(options), 0);
+    EXPECT_EQ(RunScripted(Hook), 0);
     ASSERT_NE(s_musicSince, 0u) << "the logos never ended";
 
     // The mixer's device plays 16-bit stereo: find the loudest stretch of the recording.

@@ -6,35 +6,22 @@
 #include "app/CMainMenu.h"
 #include "app/CProfiles.h"
 #include "app/CWyvernApp.h"
-#include "app/Spine.h"
-#include "framework/Globals.h"
 #include "framework/scene/CPicturesSet.h"
 #include "game/GameCreators.h"
 #include "minigames/solitaire/CSolitaire.h"
 #include "tests/minigames/solitaire_bot.h"
-#include "tests/support/FakePyx.h"
-#include "tests/support/GameDriver.h"
+#include "tests/support/E2EScript.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct DealRun {
-    int phase = 0;
-    int wait = 0;
-    int shots = 0;
-    int lastClickFrame = -1000;
-    Uint32 lastClickTicks = 0;
-    std::string folder;
-    std::vector<std::string> reached;
+struct DealRun : ScriptSteps {
+    // Clicks stay apart in frames and in real time, so each lands after the last one has been taken.
+    ClickPacer clicks{12, 120};
     SolitaireHintFollower player;
     bool sawDeal = false, won = false, dialogSeen = false;
     int movesAtEnd = -1;
@@ -43,43 +30,11 @@ struct DealRun {
 };
 DealRun* s_run = nullptr;
 
-bool FullyShown(const CPicturesSet* set) { return set && set->alpha == 1.0 && !set->sliding; }
-
-void Shot(const char* name) {
-    char path[64];
-    std::snprintf(path, sizeof path, "%02d_%s.bmp", s_run->shots++, name);
-    g_pPyx->System_Snapshot((s_run->folder + path).c_str());
-}
-
-void Next(const char* what, int wait = 10) {
-    s_run->reached.push_back(what);
-    ++s_run->phase;
-    s_run->wait = wait;
-}
-
-// Clicks stay apart in frames and in real time, so each lands after the last one has been taken.
-bool ClickNow(int frame, double x, double y) {
-    DealRun& r = *s_run;
-    const Uint32 now = SDL_GetTicks();
-    if (frame - r.lastClickFrame < 12 || now - r.lastClickTicks < 120) return false;
-    r.lastClickFrame = frame;
-    r.lastClickTicks = now;
-    PushClick(x, y);
-    return true;
-}
-
 void Hook(int frame) {
     DealRun& r = *s_run;
-    if (frame > 40000) {
-        PushQuit();
-        return;
-    }
-    if (r.wait > 0) {
-        --r.wait;
-        return;
-    }
+    if (!r.Tick(frame, 40000)) return;
     if (!g_pApp || g_pApp->GetState() != APP_STATE_GAME) {
-        ClickNow(frame, 512, 384);   // through the logos and the loading screen
+        r.clicks.Click(frame, 512, 384);   // through the logos and the loading screen
         return;
     }
     CMainMenu* menu = g_pMainMenu;
@@ -87,16 +42,16 @@ void Hook(int frame) {
     switch (r.phase) {
         case 0:
             if (menu && FullyShown(menu->logoMenu)) {
-                Shot("menu");
-                PushClick(512, 258);   // Play
-                Next("play");
+                r.Shot("menu");
+                ClickPlay();
+                r.Next("play");
             }
             break;
         case 1:
             if (game && FullyShown(game->screen)) {
                 r.sawDeal = true;
-                Shot("deal");
-                Next("deal shown", 5);
+                r.Shot("deal");
+                r.Next("deal shown", 5);
             }
             break;
         case 2: {
@@ -104,13 +59,13 @@ void Hook(int frame) {
             if (game->finished) {
                 r.won = game->won;
                 r.movesAtEnd = game->moves;
-                Shot("won");
-                Next("deal ended", 5);
+                r.Shot("won");
+                r.Next("deal ended", 5);
                 break;
             }
             if (game->moves < 20 && !r.shotAt[game->moves] && !game->hint && !game->AnyCardFlying()) {
                 r.shotAt[game->moves] = true;
-                if (game->moves == 1 || game->moves == 6 || game->moves == 8) Shot("deal_moves");
+                if (game->moves == 1 || game->moves == 6 || game->moves == 8) r.Shot("deal_moves");
             }
             const SolitaireAction a = r.player.Next(*game);
             switch (a.kind) {
@@ -118,14 +73,14 @@ void Hook(int frame) {
                     if (game->hint->set && game->hint->set->age > 1.2 && FullyShown(game->hint->set)) {
                         if (game->moves == 0 && !r.shotAt[19]) {
                             r.shotAt[19] = true;
-                            Shot("first_hint");
+                            r.Shot("first_hint");
                         }
-                        if (game->hint->kind == CHint::KIND_OPEN) ClickNow(frame, 885, 732);
-                        else ClickNow(frame, 512, 120);
+                        if (game->hint->kind == CHint::KIND_OPEN) r.clicks.Click(frame, 885, 732);
+                        else r.clicks.Click(frame, 512, 120);
                     }
                     break;
-                case SolitaireAction::PUT_ASIDE: ClickNow(frame, 140, 574); break;
-                case SolitaireAction::CLICK: ClickNow(frame, a.x, a.y); break;
+                case SolitaireAction::PUT_ASIDE: r.clicks.Click(frame, 140, 574); break;
+                case SolitaireAction::CLICK: r.clicks.Click(frame, a.x, a.y); break;
                 default: break;
             }
             break;
@@ -133,62 +88,40 @@ void Hook(int frame) {
         case 3:
             if (game && FullyShown(game->completionDialog)) {
                 r.dialogSeen = true;
-                Shot("complete");
+                r.Shot("complete");
                 PushClick(512, 470);   // Continue
-                Next("continue", 30);
+                r.Next("continue", 30);
             }
             break;
         case 4:
             // The menu has deleted the deal and gone on to the next entry.
             if (!g_pSolitaire && g_pProfiles) {
                 r.levelAfter = g_pProfiles->GetCurrentLevel();
-                Next("next entry", 90);
+                r.Next("next entry", 90);
             }
             break;
         case 5:
-            Shot("after");
+            r.Shot("after");
             PushQuit();
-            Next("quit", 100000);
+            r.Next("quit", 100000);
             break;
         default:
             break;
     }
 }
 
-std::string Joined(const std::vector<std::string>& v) {
-    std::string out;
-    for (const auto& s : v) out += s + " / ";
-    return out;
-}
-
-// A fresh per-user folder holding one player: returns the folder the game will use.
-std::string PlayerAt(const char* test, const char* profileAttributes) {
-    const std::string home = TestTempDir(test);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    const std::string user = home + "/Brightmoor/";
-    if (system(("mkdir -p '" + user + "'").c_str()) != 0) return std::string();
-    std::ofstream out(user + "Profiles.dat");
-    out << "<?xml version=\"1.0\" ?>\r\n<meta active=\"0\" />\r\n<profile " << profileAttributes << " />\r\n";
-    return home + "/";
-}
-
 TEST(SolitaireMenu, PlayAtTheFirstDealLearnsWinsAndGoesOn) {
-    ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
-    ASSERT_TRUE(LinkGameData());
+    std::string home;
+    ASSERT_NO_FATAL_FAILURE(PrepareGameRun("solitaire_menu", &home));
     // Entry 4 of the level table is the first solitaire deal; hints on, no opening story.
-    const std::string folder =
-        PlayerAt("solitaire_menu", "name=\"dealer\" level=\"4\" EnabledHints=\"1\" InitStatus=\"0\"");
-    ASSERT_FALSE(folder.empty());
-    const std::string user = folder + "Brightmoor/";
+    const std::string user =
+        WriteKnownPlayer(home, "name=\"dealer\" level=\"4\" EnabledHints=\"1\" InitStatus=\"0\"");
+    ASSERT_FALSE(user.empty());
     InstallGameCreators();
 
     DealRun run;
-    run.folder = folder;
-    s_run = &run;
-    SpineOptions options;
-    options.frameHook = Hook;
-    EXPECT_EQ(RunGame(options), 0);
-    s_run = nullptr;
+    run.folder = home + "/";
+    EXPECT_EQ(RunScripted(run, s_run, Hook), 0);
 
     EXPECT_TRUE(run.sawDeal) << Joined(run.reached);
     EXPECT_TRUE(run.won) << Joined(run.reached);
@@ -203,27 +136,16 @@ TEST(SolitaireMenu, PlayAtTheFirstDealLearnsWinsAndGoesOn) {
 
 // ---- a tour of every deal: Play at each solitaire entry, a screenshot, Skip -------------------
 
-struct Tour {
-    int phase = 0;
-    int wait = 0;
-    int shots = 0;
+struct Tour : ScriptSteps {
     std::vector<int> entries;   // the level-table entries of the solitaire deals
     size_t next = 0;
     int dealsSeen = 0, skipsAnswered = 0;
-    std::string folder;
 };
 Tour* s_tour = nullptr;
 
 void TourHook(int frame) {
     Tour& t = *s_tour;
-    if (frame > 40000) {
-        PushQuit();
-        return;
-    }
-    if (t.wait > 0) {
-        --t.wait;
-        return;
-    }
+    if (!t.Tick(frame, 40000)) return;
     if (!g_pApp || g_pApp->GetState() != APP_STATE_GAME) {
         if (frame % 25 == 0) PushClick(512, 384);
         return;
@@ -249,15 +171,13 @@ void TourHook(int frame) {
                 break;
             }
             g_pProfiles->GetCurrentProfile()->level = t.entries[t.next++];
-            PushClick(512, 258);   // Play
+            ClickPlay();
             t.phase = 1;
             t.wait = 10;
             break;
         case 1:
             if (game && FullyShown(game->screen)) {
-                char name[64];
-                std::snprintf(name, sizeof name, "%02d_deal_%d.bmp", t.shots++, game->level);
-                g_pPyx->System_Snapshot((t.folder + name).c_str());
+                t.Shot("deal_" + std::to_string(game->level));
                 ++t.dealsSeen;
                 PushClick(908, 642);   // Skip deal
                 t.phase = 2;
@@ -276,19 +196,13 @@ void TourHook(int frame) {
 }
 
 TEST(SolitaireMenu, EveryDealOfTheTableDealsAndSkips) {
-    ASSERT_EQ(access((std::string(BM_GAME_DIR) + "/data.bin").c_str(), F_OK), 0) << "build the game_data target";
-    ASSERT_TRUE(LinkGameData());
-    const std::string folder =
-        PlayerAt("solitaire_tour", "name=\"tourist\" level=\"4\" EnabledHints=\"0\" InitStatus=\"0\"");
-    ASSERT_FALSE(folder.empty());
+    std::string home;
+    ASSERT_NO_FATAL_FAILURE(PrepareGameRun("solitaire_tour", &home));
+    ASSERT_FALSE(WriteKnownPlayer(home, "name=\"tourist\" level=\"4\" EnabledHints=\"0\" InitStatus=\"0\"").empty());
     InstallGameCreators();
     Tour tour;
-    tour.folder = folder;
-    s_tour = &tour;
-    SpineOptions options;
-    options.frameHook = TourHook;
-    EXPECT_EQ(RunGame(options), 0);
-    s_tour = nullptr;
+    tour.folder = home + "/";
+    EXPECT_EQ(RunScripted(tour, s_tour, TourHook), 0);
     ASSERT_FALSE(tour.entries.empty());
     EXPECT_EQ(tour.dealsSeen, (int)tour.entries.size());
     EXPECT_GE(tour.skipsAnswered, 1) << "three skips in a row ask whether to leave the card games out";
