@@ -25,8 +25,8 @@ TEST(Cannon, SetupFindsMuzzleFuseAndDirection) {
         EXPECT_EQ(cannon->FuseCol, 9 - c.dc);
         EXPECT_EQ(cannon->FuseRow, 7 - c.dr);
         const CM3Cell* fuse = b.board.GetCell(9 - c.dc, 7 - c.dr);
-        EXPECT_TRUE(fuse->CannonTile);
-        EXPECT_FALSE(b.board.GetCell(9 + c.dc, 7 + c.dr)->CannonTile);
+        EXPECT_TRUE(fuse->CannonTileOn);
+        EXPECT_FALSE(b.board.GetCell(9 + c.dc, 7 + c.dr)->CannonTileOn);
     }
 }
 

@@ -130,12 +130,12 @@ TEST(ToggleButton, MarksNeighbours) {
     CM3ToggleButtonItem* button = Button(b, 0, 15, 2);
     b.board.GetCell(0, 15)->RightWallOn = true;
     button->Update(0.01);
-    EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->ToggleStrike, 1.0);
-    EXPECT_EQ(b.board.GetCell(0, 14)->ToggleStrikeGroup, 2);
-    EXPECT_DOUBLE_EQ(b.board.GetCell(1, 15)->ToggleStrike, 0.0);
+    EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->StrikeValue, 1.0);
+    EXPECT_EQ(b.board.GetCell(0, 14)->StrikeGroup, 1);  // the group - 1
+    EXPECT_DOUBLE_EQ(b.board.GetCell(1, 15)->StrikeValue, 0.0);
     b.board.GetCell(0, 15)->DeleteItem(false);
     b.Frame(0.25);
-    EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->ToggleStrike, 0.75);
+    EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->StrikeValue, 0.75);
 }
 
 // The toggle spaces glow in the phase of the button found last in column order.
