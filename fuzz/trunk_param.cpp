@@ -4,6 +4,7 @@
 #include "match3/M3Defs.h"
 #include "match3/items/CM3CoinItem.h"
 #include "match3/items/CM3TrunkItem.h"
+#include "match3/items/CM3Zhuk.h"
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int set = 0;
         for (int v : fields) set += v != 0;
         FUZZ_CHECK(set == 1);
+        FUZZ_CHECK(c->ZhukKind == 0 || IsValidZhukKind(c->ZhukKind));
         FUZZ_CHECK(c->state == 0 && c->flyer == nullptr);
         if (c->CoinKind && c->CoinKind != M3_COIN_RIGHT) ++counted;
     }

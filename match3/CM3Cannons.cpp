@@ -109,6 +109,7 @@ void CM3::HitToggleButtons(const M3HitMask& mask, bool force) {
             CM3Cell* cell = GetCell(c, r);
             if (!cell || CM3Item::GetType(cell->Item) != M3_ITEM_TOGGLEBUTTON) continue;
             CM3ToggleButtonItem* button = static_cast<CM3ToggleButtonItem*>(cell->Item);
+            if (!button->HasKnownGroup()) continue;
             if (!force && (cell->FogBlocks || cell->HasIce || cell->ZhukBlocks)) continue;
             for (const auto& d : kNeighbours) {
                 const int nc = c + d[0], nr = r + d[1];

@@ -60,8 +60,8 @@ CM3Cell::~CM3Cell() {
     CParticleSystem** systems[] = {&ButtonSystems[0], &ButtonSystems[1], &ClearSystems[0], &ClearSystems[1],
                                    &ActivatorSystem, &StrikeSystem, &IceSystem, &FogSystem, &BlackFogSystem,
                                    &HitSystems[0], &HitSystems[1], &FireSystems[0], &FireSystems[1],
-                                   &DisableFireSystems[0], &DisableFireSystems[1], &CannonTileSystems[0],
-                                   &CannonTileSystems[1]};
+                                   &DisableFireSystems[0], &DisableFireSystems[1], &CannonTileFx[0],
+                                   &CannonTileFx[1]};
     for (CParticleSystem** ps : systems) DeleteSystem(*ps);
     ClearZhuk();
 }
@@ -272,15 +272,15 @@ void CM3Cell::UpdateDisableFire(double dt) {
 // The cannon tile of a fuse cell fades out once its cannon goes and is gone with its fuse sparks;
 // the mark of a toggle button's neighbour fades once the button stops renewing it.
 void CM3Cell::UpdateCannonAndStrike(double dt) {
-    if (CannonTile) {
+    if (CannonTileOn) {
         if (CannonTileFade > 0.0) CannonTileFade = std::min(CannonTileFade + 2.0 * dt, 1.0);
         if (CannonShotGlow > 0.0) CannonShotGlow = std::max(CannonShotGlow - dt, 0.0);
-        const bool anySystem = CannonTileSystems[0] || CannonTileSystems[1];
-        UpdateSystem(CannonTileSystems[0], dt);
-        UpdateSystem(CannonTileSystems[1], dt);
-        if (!anySystem) CannonTile = false;
+        const bool anySystem = CannonTileFx[0] || CannonTileFx[1];
+        UpdateSystem(CannonTileFx[0], dt);
+        UpdateSystem(CannonTileFx[1], dt);
+        if (!anySystem) CannonTileOn = false;
     }
-    if (ToggleStrike > 0.0) ToggleStrike = std::max(ToggleStrike - dt, 0.0);
+    if (StrikeValue > 0.0) StrikeValue = std::max(StrikeValue - dt, 0.0);
 }
 
 void CM3Cell::UpdateToggleSpace(double dt) {

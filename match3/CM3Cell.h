@@ -112,16 +112,17 @@ public:
     int FireDistance = 0;
 
     // Cannon tile (the fuse cell of a cannon).
-    bool CannonTile = false;
-    CParticleSystem* CannonTileSystems[2] = {};
+    bool CannonTileOn = false;
+    CParticleSystem* CannonTileFx[2] = {};
     double CannonShotGlow = 0.0;
     double CannonTileFade = 0.0;
 
     bool Busy[4] = {};
 
-    // A toggle button's strike on the cell.
-    double ToggleStrike = 0.0;
-    int ToggleStrikeGroup = 0;
+    // The mark of a toggle button next to the cell: renewed to 1.0 every frame while the button
+    // stands, then fading; StrikeGroup is the button's group - 1.
+    double StrikeValue = 0.0;
+    int StrikeGroup = 0;
     double ToggleStrikeTime = 0.0;
 
     int RandomByte = 0;               // 0..255, drawn when the cell is read

@@ -201,17 +201,17 @@ void CM3Cell::Render(int layer) {
             RenderFloor(a, aFloor);
             return;
         case 1:
-            if (CannonTile) {
+            if (CannonTileOn) {
                 Draw(board->Resources.CannonTile, X, Y, (1.0 - CannonTileFade) * a, 0.5);
                 if (CannonShotGlow > 0.0)
                     Draw(board->Resources.WhiteSquare, X, Y, (1.0 - CannonTileFade) * CannonShotGlow, 0.5, 0.0, true);
             }
             return;
         case 3:
-            if (Attr[A_DisableFire] && !CannonTile) Draw(board->Resources.DisableFire, X - 11, Y - 10, a);
+            if (Attr[A_DisableFire] && !CannonTileOn) Draw(board->Resources.DisableFire, X - 11, Y - 10, a);
             return;
         case 4:
-            if (Attr[A_DisableFire] && !CannonTile) {
+            if (Attr[A_DisableFire] && !CannonTileOn) {
                 RenderSystem(DisableFireSystems[0], a);
                 RenderSystem(DisableFireSystems[1], a);
             }
@@ -251,9 +251,9 @@ void CM3Cell::Render(int layer) {
                 RenderSystem(HitSystems[0], 1.0);
                 RenderSystem(HitSystems[1], 1.0);
             }
-            if (CannonTile) {
-                RenderSystem(CannonTileSystems[0], 1.0);
-                RenderSystem(CannonTileSystems[1], 1.0);
+            if (CannonTileOn) {
+                RenderSystem(CannonTileFx[0], 1.0);
+                RenderSystem(CannonTileFx[1], 1.0);
             }
             return;
         case 33:
@@ -272,8 +272,8 @@ void CM3Cell::RenderFloor(double a, double aFloor) {
     Draw(board->BorderPictures[CM3::BORDER_TILES_BACK], X - 1, Y - 1, aFloor, 0.5);
     const CM3::TileSet& set = board->TileSets[(Col + Row) % 2 == 0 ? 0 : 1];
     Draw(set.tile, X + 1, Y + 1, aFloor, 0.5);
-    if (ToggleStrike > 0.0 && (ToggleStrikeGroup == 1 || ToggleStrikeGroup == 2))
-        Draw(board->Resources.Toggle[ToggleStrikeGroup - 1].Blocker, X - 0.5, Y - 0.5, ToggleStrike * a);
+    if (StrikeValue > 0.0 && (StrikeGroup == 0 || StrikeGroup == 1))
+        Draw(board->Resources.Toggle[StrikeGroup].Blocker, X - 0.5, Y - 0.5, StrikeValue * a);
     if (HasButton && (ButtonColour == 1 || ButtonColour == 2)) {
         const double alpha = ButtonPressed ? ButtonTimer : a;
         const CSprite* picture = board->Resources.Button[ButtonColour - 1];
@@ -285,7 +285,7 @@ void CM3Cell::RenderFloor(double a, double aFloor) {
 void CM3Cell::RenderButtons(double a) {
     CM3* board = g_pM3;
     const CM3Resources& R = board->Resources;
-    if (HasButton && !CannonTile) {
+    if (HasButton && !CannonTileOn) {
         const double alpha = ButtonPressed ? ButtonTimer : a;
         if (ButtonColour == 3) {
             Draw(R.IceBombCenter, X, Y, alpha);

@@ -52,11 +52,11 @@ void CM3CannonItem::Setup(int mode) {
         CM3Cell* fuse = g_pM3->GetCell(FuseCol, FuseRow);
         if (!fuse) break;
         Inert = false;
-        fuse->CannonTile = true;
+        fuse->CannonTileOn = true;
         const double cx = fuse->X + g_pM3->CellW / 2, cy = fuse->Y + g_pM3->CellH / 2;
         for (int i = 0; i < 2; ++i) {
-            delete fuse->CannonTileSystems[i];
-            fuse->CannonTileSystems[i] = CM3Cell::StartSystem(g_pM3->Resources.CannonFuse[i], cx, cy);
+            delete fuse->CannonTileFx[i];
+            fuse->CannonTileFx[i] = CM3Cell::StartSystem(g_pM3->Resources.CannonFuse[i], cx, cy);
         }
         break;
     }
@@ -179,7 +179,7 @@ void CM3CannonItem::Update(double dt) {
             muzzle->Item->Removing = 1;
         if (CM3Cell* fuse = g_pM3->GetCell(FuseCol, FuseRow)) {
             fuse->CannonTileFade = 0.01;
-            for (CParticleSystem* ps : fuse->CannonTileSystems)
+            for (CParticleSystem* ps : fuse->CannonTileFx)
                 if (ps) ps->Stop(false);
         }
     }

@@ -27,8 +27,9 @@ public:
     // A cannon of mode 2 that found no usable muzzle and fuse: it never fires and never leaves.
     bool IsInert() const { return Mode == 2 && Inert; }
 
-    // The cell columns/rows of the line, from the muzzle outward (the muzzle excluded): calls
-    // fn(col, row, distance) for every existing cell; fn returns false to stop.
+    // The cells of the line, from the muzzle outward to the edge of the grid (the muzzle excluded):
+    // calls fn(col, row, distance) for every cell of the grid, holes included (distance 1 next to
+    // the muzzle); fn returns false to stop.
     template <class Fn>
     void ForEachLineCell(Fn fn) const;
 

@@ -1,5 +1,6 @@
 #include "match3/items/CM3ToggleButtonItem.h"
 
+#include "engine/GameRand.h"
 #include "engine/pyx.h"
 #include "framework/Globals.h"
 #include "framework/effects/CLightningFX.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -35,7 +35,7 @@ double CM3ToggleButtonItem::IntervalFor(int n) {
 
 void CM3ToggleButtonItem::Activate() {
     Started = 1;
-    for (size_t i = 1; i < Targets.size(); ++i) std::swap(Targets[i], Targets[std::rand() % (i + 1)]);
+    for (size_t i = 1; i < Targets.size(); ++i) std::swap(Targets[i], Targets[GameRand() % (i + 1)]);
     Interval = IntervalFor(TargetCount);
 }
 
@@ -45,7 +45,7 @@ void CM3ToggleButtonItem::Strike(const M3CellPos& target) {
     g_pM3->CellToScreen(target.Col, target.Row, &x, &y);
     x += g_pM3->CellW / 2;
     y += g_pM3->CellH / 2;
-    const M3ToggleGroupRes* res = (Group == 1 || Group == 2) ? &g_pM3->Resources.Toggle[Group - 1] : nullptr;
+    const M3ToggleGroupRes* res = HasKnownGroup() ? &g_pM3->Resources.Toggle[Group - 1] : nullptr;
     delete Lightnings[0];
     Lightnings[0] = new CLightningFX();
     if (res && res->Lightning) Lightnings[0]->params = *res->Lightning;
@@ -94,16 +94,16 @@ void CM3ToggleButtonItem::Update(double dt) {
     static const int kMarks[4][2] = {{0, 1}, {1, 0}, {-1, 0}, {0, -1}};
     const CM3Cell* own = g_pM3->GetCell(Col, Row);
     for (const auto& d : kMarks) {
-        CM3Cell* n = g_pM3->GetCell(Col + d[0], Row + d[1]);
+        CM3Cell* n = HasKnownGroup() ? g_pM3->GetCell(Col + d[0], Row + d[1]) : nullptr;
         if (!n || CM3::WallBetween(own, d[0], d[1])) continue;
-        n->ToggleStrike = 1.0;
-        n->ToggleStrikeGroup = Group;
+        n->StrikeValue = 1.0;
+        n->StrikeGroup = Group - 1;
     }
     Phase += dt;
 }
 
 void CM3ToggleButtonItem::Render(int layer) {
-    if ((layer != 22 && layer != M3_LAYER_DYING) || (Group != 1 && Group != 2) || !g_pM3) return;
+    if ((layer != 22 && layer != M3_LAYER_DYING) || !HasKnownGroup() || !g_pM3) return;
     double a = Appearing ? Clamp01((AppearTime - 0.5) * 2.0) : 1.0;
     if (g_pM3->HudState != 0) a *= g_pM3->HudFade;
     if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.5) * 2.0);

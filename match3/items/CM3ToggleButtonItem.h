@@ -20,8 +20,10 @@ public:
     CM3ToggleButtonItem(const CM3ToggleButtonItem&) = delete;
     CM3ToggleButtonItem& operator=(const CM3ToggleButtonItem&) = delete;
 
-    // Groups other than 1 and 2 have no pictures: such a button is never drawn and never strikes.
+    // Groups other than 1 and 2 have no pictures: such a button is never drawn, never set off and
+    // marks no neighbour.
     void SetGroup(int group) { Group = group; }
+    bool HasKnownGroup() const { return Group == 1 || Group == 2; }
     // Starts the strikes over the collected targets, shuffled.
     void Activate();
     // Seconds between strikes for n targets.

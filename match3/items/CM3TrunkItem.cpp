@@ -18,6 +18,7 @@
 #include "match3/items/CM3KeyItem.h"
 #include "match3/items/CM3StandartItem.h"
 #include "match3/items/CM3StoneItem.h"
+#include "match3/items/CM3Zhuk.h"
 
 #include <algorithm>
 #include <climits>
@@ -115,7 +116,7 @@ bool CM3TrunkItem::AddContent(int keyword, int value, int x, int y) {
             c.BoxVariant = value == M3_BOX_PLAIN ? M3_BOX_RANDOM_PICTURE : value;
             break;
         case K_Zhuk:
-            if (value < 1 || value > 9) return false;
+            if (!IsValidZhukKind(value)) return false;
             c.ZhukKind = value;
             break;
         default:
@@ -149,7 +150,8 @@ void CM3TrunkItem::ParseParam(std::string param, int* coinsNeeded) {
         int a, b, c, d;
         if (!ReadRange(param, "x=", &pos, &a, &b)) continue;
         if (!ReadRange(param, "y=", &pos, &c, &d)) continue;
-        if (a < 0 || b < a || b >= M3_COLS || c < 0 || d < c || d >= M3_ROWS) continue;
+        // Each end must lie on the grid; a rectangle given backwards covers no cell.
+        if (!M3InGrid(a, c) || !M3InGrid(b, d)) continue;
         if (keyword == K_Need) {
             NeedCells.push_back({a, c});
             continue;
@@ -246,19 +248,20 @@ void CM3TrunkItem::Release(Content& e) {
     item->Y = cell->Y;
     item->Sparkle = 1;
     item->Countdown = 1.0;
-    if (CM3Item::GetType(cell->Item) == M3_ITEM_TRUNK) {
+    const bool intoTrunk = CM3Item::GetType(cell->Item) == M3_ITEM_TRUNK;
+    if (cell->Item && !intoTrunk) {
+        CM3Item* old = cell->Item;
+        cell->Item = nullptr;
+        old->Kill();
+    }
+    if (cell->IncomingItem) cell->DeleteItem(true);
+    if (intoTrunk) {
         CM3TrunkItem* owner = static_cast<CM3TrunkItem*>(cell->Item);
         // A second item released into the same trunk cell takes the place of the first.
         delete owner->ReleasedItem;
         owner->ReleasedItem = item;
         return;
     }
-    if (cell->Item) {
-        CM3Item* old = cell->Item;
-        cell->Item = nullptr;
-        old->Kill();
-    }
-    if (cell->IncomingItem) cell->DeleteItem(true);
     cell->Item = item;
     g_pM3->PlaySound(M3_SND_ITEM_FROM_TRUNK);
 }
@@ -332,19 +335,21 @@ void CM3TrunkItem::Update(double dt) {
 
 void CM3TrunkItem::RenderBody(double a) {
     const CM3Resources& res = g_pM3->Resources;
-    matrix3f body, t;
-    matrix3f::Translation(&body, -54.0f, -54.0f);
-    matrix3f::Scale(&t, (float)(Pulse / 2.0), (float)(Pulse / 2.0));
-    body = body * t;
-    matrix3f::Translation(&t, 27.0f, 27.0f);
-    body = body * t;
-    matrix3f::Translation(&t, (float)(X + JitterX - 10.0), (float)(Y + JitterY - 10.0));
-    body = body * t;
-    matrix3f lid, lock, rot;
-    matrix3f::Translation(&t, (float)JitterX2, (float)JitterY2);
-    lid = body * t;
-    matrix3f::RotationAround(&rot, (float)Tilt, 95.0f, 126.0f);
-    lock = rot * body;
+    // Picture point p -> (p - (54, 54)) * Pulse / 2 + (27, 27) + (X + JitterX - 10, Y + JitterY - 10);
+    // in a product the right-hand matrix applies first.
+    matrix3f toCentre, scale, back, place;
+    matrix3f::Translation(&toCentre, -54.0f, -54.0f);
+    matrix3f::Scale(&scale, (float)(Pulse / 2.0), (float)(Pulse / 2.0));
+    matrix3f::Translation(&back, 27.0f, 27.0f);
+    matrix3f::Translation(&place, (float)(X + JitterX - 10.0), (float)(Y + JitterY - 10.0));
+    const matrix3f body = place * back * scale * toCentre;
+    // The lid shakes on its own after the body transform; the lock swings about its shackle
+    // (95, 126) before it.
+    matrix3f shake, swing;
+    matrix3f::Translation(&shake, (float)JitterX2, (float)JitterY2);
+    matrix3f::RotationAround(&swing, (float)Tilt, 95.0f, 126.0f);
+    const matrix3f lid = shake * body;
+    const matrix3f lock = body * swing;
     const double lidAlpha = LockAlpha * a;
     struct Part {
         CSprite* picture;

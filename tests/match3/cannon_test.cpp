@@ -6,6 +6,17 @@
 #include "match3/items/CM3BoxItem.h"
 #include "match3/items/CM3CoinItem.h"
 #include "match3/items/CM3StoneItem.h"
+#include "match3/items/CItemDebris.h"
+#include "match3/items/CM3BombItem.h"
+#include "match3/items/CM3BottleItem.h"
+#include "match3/items/CM3ButtonItem.h"
+#include "match3/items/CM3DropItem.h"
+#include "match3/items/CM3FireSourceItem.h"
+#include "match3/items/CM3KeyItem.h"
+#include "match3/items/CM3LeafItem.h"
+#include "match3/items/CM3ToggleButtonItem.h"
+#include "match3/items/CM3TrunkItem.h"
+#include "match3/items/CM3Zhuk.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +36,8 @@ TEST(Cannon, SetupFindsMuzzleFuseAndDirection) {
         EXPECT_EQ(cannon->FuseCol, 9 - c.dc);
         EXPECT_EQ(cannon->FuseRow, 7 - c.dr);
         const CM3Cell* fuse = b.board.GetCell(9 - c.dc, 7 - c.dr);
-        EXPECT_TRUE(fuse->CannonTile);
-        EXPECT_FALSE(b.board.GetCell(9 + c.dc, 7 + c.dr)->CannonTile);
+        EXPECT_TRUE(fuse->CannonTileOn);
+        EXPECT_FALSE(b.board.GetCell(9 + c.dc, 7 + c.dr)->CannonTileOn);
     }
 }
 
@@ -129,26 +140,47 @@ TEST(Cannon, NoStopInLineSpendsTheHit) {
 
 // What the explosion does to the thing it hits, by the first row of the effect table that fits.
 TEST(Cannon, ExplosionEffectTable) {
-    enum Expect { kRemoving, kUnlock, kNothing, kChainOff, kShake, kIceHit, kFogClear, kActivated };
+    enum Expect { kRemoving, kUnlock, kNothing, kChainOff, kShake, kIceHit, kFogClear, kActivated, kPressed, kZhukHit };
     struct Case {
         const char* what;
         int dc, dr;  // muzzle offset from the cannon: sets the direction
         Expect expect;
+        double shakeX = 0.0, shakeY = 0.0;
     };
     const Case cases[] = {
-        {"stone", -1, 0, kRemoving},          {"coin1", -1, 0, kRemoving},
-        {"coin2", -1, 0, kUnlock},            {"coin5", -1, 0, kUnlock},
-        {"coin9", -1, 0, kNothing},           {"chained piece", -1, 0, kChainOff},
-        {"box shield right, fired left", -1, 0, kShake},
+        {"stone", -1, 0, kRemoving},          {"leaf", 1, 0, kRemoving},
+        {"toggle button", 0, 1, kRemoving},   {"trunk", 0, -1, kRemoving},
+        {"bottle", -1, 0, kRemoving},
+        {"coin1", -1, 0, kRemoving},          {"coin2", -1, 0, kUnlock},
+        {"coin5", -1, 0, kUnlock},            {"coin3", -1, 0, kNothing},
+        {"coin4", -1, 0, kNothing},           {"coin6", -1, 0, kNothing},
+        {"coin7", -1, 0, kNothing},           {"coin8", -1, 0, kNothing},
+        {"coin9", -1, 0, kNothing},
+        {"chained piece", -1, 0, kChainOff},  {"chained dynamite", -1, 0, kChainOff},
+        {"piece", -1, 0, kNothing},           {"dynamite", -1, 0, kNothing},
+        {"rocket", -1, 0, kActivated},        {"static bomb", 1, 0, kActivated},
+        {"button", 0, 1, kPressed},
+        {"key", -1, 0, kNothing},             {"drop", -1, 0, kNothing},
+        {"fire source", -1, 0, kNothing},     {"bomb", -1, 0, kNothing},
+        {"cannon", -1, 0, kNothing},          {"hidden target", -1, 0, kNothing},
+        {"box shield right, fired left", -1, 0, kShake, -2.0, 0.0},
+        {"box shield left, fired right", 1, 0, kShake, 2.0, 0.0},
+        {"box shield top, fired down", 0, 1, kShake, 0.0, 2.0},
+        {"box shield bottom, fired up", 0, -1, kShake, 0.0, -2.0},
         {"box shield right, fired down", 0, 1, kRemoving},
-        {"box shield left, fired right", 1, 0, kShake},
-        {"box shield top, fired down", 0, 1, kShake},
-        {"box shield bottom, fired up", 0, -1, kShake},
+        {"box shield left, fired left", -1, 0, kRemoving},
+        {"box shield top, fired up", 0, -1, kRemoving},
+        {"plain box, fired right", 1, 0, kRemoving},
         {"ice over a stone", -1, 0, kIceHit}, {"fog over a stone", -1, 0, kFogClear},
-        {"rocket", -1, 0, kActivated},        {"hidden target", -1, 0, kNothing},
+        {"zhuk over a stone", -1, 0, kZhukHit},
     };
     for (const Case& c : cases) {
         CannonBoard b;
+        items_test::ItemsSound sound;
+        ASSERT_TRUE(sound.ready);
+        ASSERT_NE(sound.Add(b, M3_SND_SHIELD_HIT, "shield_hit.ogg"), nullptr);
+        ASSERT_NE(sound.Add(b, M3_SND_CHAIN_CLEAR, "ChainClear.ogg"), nullptr);
+        ASSERT_NE(sound.Add(b, M3_SND_CANNON_EXPLOSION, "CannonExplosion.ogg"), nullptr);
         b.board.IdleTime = 0.0;  // the cannon stays for the test
         const int cc = 9, cr = 7;
         CM3CannonItem* cannon = b.Cannon(cc, cr, c.dc, c.dr);
@@ -157,62 +189,114 @@ TEST(Cannon, ExplosionEffectTable) {
         CM3Cell* target = b.AddCell(tc, tr);
         CM3Item* item = nullptr;
         CM3BoxItem* box = nullptr;
-        if (what == "stone" || what == "ice over a stone" || what == "fog over a stone") {
+        auto bonus = [&](int kind) {
+            CM3BonusItem* made = b.Put(tc, tr, new CM3BonusItem());
+            made->SetKind(kind);
+            return made;
+        };
+        if (what == "stone" || what.find("over a stone") != std::string::npos) {
             item = b.Put(tc, tr, new CM3StoneItem());
             if (what == "ice over a stone") target->HasIce = true;
             if (what == "fog over a stone") target->FogBlocks = target->HasFog = true;
+            if (what == "zhuk over a stone") b.board.SpawnZhuk(tc, tr, M3_ZHUK_STRONG);
+        } else if (what == "leaf") {
+            item = b.Put(tc, tr, new CM3LeafItem());
+        } else if (what == "toggle button") {
+            CM3ToggleButtonItem* button = b.Put(tc, tr, new CM3ToggleButtonItem());
+            button->SetGroup(1);
+            item = button;
+        } else if (what == "trunk") {
+            item = b.Put(tc, tr, new CM3TrunkItem());
+        } else if (what == "bottle") {
+            item = b.Put(tc, tr, new CM3BottleItem());
         } else if (what.compare(0, 4, "coin") == 0) {
             CM3CoinItem* coin = b.Put(tc, tr, new CM3CoinItem());
             coin->SetKind(what[4] - '0');
             item = coin;
-        } else if (what == "chained piece") {
+        } else if (what == "chained piece" || what == "piece") {
             item = b.Piece(tc, tr);
-            item->Chained = 1;
-        } else if (what.compare(0, 3, "box") == 0) {
-            const int side = what.find("right,") != std::string::npos  ? M3_BOX_SHIELD_RIGHT
-                             : what.find("left,") != std::string::npos ? M3_BOX_SHIELD_LEFT
-                             : what.find("top,") != std::string::npos  ? M3_BOX_SHIELD_TOP
-                                                                        : M3_BOX_SHIELD_BOTTOM;
-            item = box = b.Put(tc, tr, new CM3BoxItem(side));
+            item->Chained = what == "chained piece";
+        } else if (what == "chained dynamite" || what == "dynamite") {
+            item = bonus(M3_BONUS_DYNAMITE);
+            item->Chained = what == "chained dynamite";
         } else if (what == "rocket") {
-            CM3BonusItem* bonus = b.Put(tc, tr, new CM3BonusItem());
-            bonus->SetKind(M3_BONUS_ROCKET);
-            item = bonus;
+            item = bonus(M3_BONUS_ROCKET);
+        } else if (what == "static bomb") {
+            item = bonus(M3_BONUS_STATICBOMB);
+        } else if (what == "button") {
+            CM3BombButtonItem* button = b.Put(tc, tr, new CM3BombButtonItem());
+            button->SetColour(1);
+            item = button;
+        } else if (what == "key") {
+            item = b.Put(tc, tr, new CM3KeyItem());
+        } else if (what == "drop") {
+            item = b.Put(tc, tr, new CM3KapljaItem());
+        } else if (what == "fire source") {
+            item = b.Put(tc, tr, new CM3FireSourceItem());
+        } else if (what == "bomb") {
+            CM3BombBombButtonItem* bomb = b.Put(tc, tr, new CM3BombBombButtonItem());
+            bomb->SetColour(1);
+            item = bomb;
+        } else if (what == "cannon") {
+            item = b.Put(tc, tr, new CM3CannonItem());
+        } else if (what.compare(0, 3, "box") == 0 || what.compare(0, 9, "plain box") == 0) {
+            const int side = what.find("right,") != std::string::npos    ? M3_BOX_SHIELD_RIGHT
+                             : what.find("left,") != std::string::npos   ? M3_BOX_SHIELD_LEFT
+                             : what.find("top,") != std::string::npos    ? M3_BOX_SHIELD_TOP
+                             : what.find("bottom,") != std::string::npos ? M3_BOX_SHIELD_BOTTOM
+                                                                         : M3_BOX_PLAIN;
+            item = box = b.Put(tc, tr, new CM3BoxItem(side));
         } else {
             target->Attr[CM3Cell::A_HiddenCannonTarget] = 1;
         }
+        const int zhukHits = target->ZhukHits;
         CM3CannonItem::Explode(tc, tr, cannon->Direction);
         EXPECT_TRUE(target->HitEffect) << c.what;
+        EXPECT_DOUBLE_EQ(target->DestroyDelay, 0.0) << c.what;
+        EXPECT_TRUE(b.board.Sounds[M3_SND_CANNON_EXPLOSION]->IsPlaying()) << c.what;
+        EXPECT_EQ(b.board.Sounds[M3_SND_SHIELD_HIT]->IsPlaying(), c.expect == kShake) << c.what;
+        EXPECT_EQ(b.board.Sounds[M3_SND_CHAIN_CLEAR]->IsPlaying(), c.expect == kChainOff) << c.what;
+        if (item) {
+            EXPECT_EQ(b.ItemAt(tc, tr), item) << c.what;
+            // (An activated bonus goes by its own rules.)
+            if (c.expect != kActivated) {
+                EXPECT_EQ(item->Removing != 0, c.expect == kRemoving) << c.what;
+            }
+        }
+        EXPECT_EQ(target->IceHit, c.expect == kIceHit) << c.what;
+        EXPECT_EQ(target->FogClearRequest, c.expect == kFogClear) << c.what;
+        if (box) {
+            EXPECT_DOUBLE_EQ(box->ShieldShakeX, c.shakeX) << c.what;
+            EXPECT_DOUBLE_EQ(box->ShieldShakeY, c.shakeY) << c.what;
+        }
         switch (c.expect) {
-            case kRemoving: EXPECT_TRUE(item->Removing) << c.what; break;
-            case kUnlock:
-                EXPECT_TRUE(static_cast<CM3CoinItem*>(item)->UnlockPending) << c.what;
-                EXPECT_FALSE(item->Removing) << c.what;
-                break;
+            case kUnlock: EXPECT_TRUE(static_cast<CM3CoinItem*>(item)->UnlockPending) << c.what; break;
             case kNothing:
-                if (item) {
-                    EXPECT_FALSE(item->Removing) << c.what;
+                if (CM3Item::GetType(item) == M3_ITEM_COIN) {
+                    EXPECT_FALSE(static_cast<CM3CoinItem*>(item)->UnlockPending) << c.what;
                 }
-                EXPECT_FALSE(target->IceHit) << c.what;
+                if (CM3Item::GetType(item) == M3_ITEM_BONUS) {
+                    EXPECT_FALSE(static_cast<CM3BonusItem*>(item)->Activated) << c.what;
+                }
+                if (item) {
+                    EXPECT_EQ(item->Chained, 0) << c.what;
+                }
                 break;
             case kChainOff:
                 EXPECT_FALSE(item->Chained) << c.what;
-                EXPECT_FALSE(item->Removing) << c.what;
-                EXPECT_EQ(b.board.DebrisList.size(), 1u) << c.what;
-                break;
-            case kShake:
-                EXPECT_FALSE(box->Removing) << c.what;
-                EXPECT_NE(box->ShieldShakeX + box->ShieldShakeY, 0.0) << c.what;
-                break;
-            case kIceHit:
-                EXPECT_TRUE(target->IceHit) << c.what;
-                EXPECT_FALSE(item->Removing) << c.what;
-                break;
-            case kFogClear:
-                EXPECT_TRUE(target->FogClearRequest) << c.what;
-                EXPECT_FALSE(item->Removing) << c.what;
+                ASSERT_EQ(b.board.DebrisList.size(), 1u) << c.what;
+                EXPECT_EQ(b.board.DebrisList[0]->table, &b.board.Resources.Pieces[M3_PIECES_CHAIN]) << c.what;
+                if (CM3Item::GetType(item) == M3_ITEM_BONUS) {
+                    EXPECT_FALSE(static_cast<CM3BonusItem*>(item)->Activated) << c.what;
+                }
                 break;
             case kActivated: EXPECT_TRUE(static_cast<CM3BonusItem*>(item)->Activated) << c.what; break;
+            case kPressed: EXPECT_TRUE(static_cast<CM3BombButtonItem*>(item)->Pressed) << c.what; break;
+            case kZhukHit: EXPECT_EQ(target->ZhukHits, zhukHits - 1) << c.what; break;
+            default: break;
+        }
+        if (c.expect != kChainOff) {
+            EXPECT_TRUE(b.board.DebrisList.empty()) << c.what;
         }
     }
 }

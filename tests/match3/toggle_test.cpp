@@ -4,7 +4,13 @@
 
 #include "match3/items/CM3ToggleButtonItem.h"
 
+#include "engine/GameRand.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 using cannon_test::CannonBoard;
 
@@ -130,12 +136,12 @@ TEST(ToggleButton, MarksNeighbours) {
     CM3ToggleButtonItem* button = Button(b, 0, 15, 2);
     b.board.GetCell(0, 15)->RightWallOn = true;
     button->Update(0.01);
-    EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->ToggleStrike, 1.0);
-    EXPECT_EQ(b.board.GetCell(0, 14)->ToggleStrikeGroup, 2);
-    EXPECT_DOUBLE_EQ(b.board.GetCell(1, 15)->ToggleStrike, 0.0);
+    EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->StrikeValue, 1.0);
+    EXPECT_EQ(b.board.GetCell(0, 14)->StrikeGroup, 1);  // the group - 1
+    EXPECT_DOUBLE_EQ(b.board.GetCell(1, 15)->StrikeValue, 0.0);
     b.board.GetCell(0, 15)->DeleteItem(false);
     b.Frame(0.25);
-    EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->ToggleStrike, 0.75);
+    EXPECT_DOUBLE_EQ(b.board.GetCell(0, 14)->StrikeValue, 0.75);
 }
 
 // The toggle spaces glow in the phase of the button found last in column order.
@@ -147,4 +153,51 @@ TEST(ToggleButton, SpacesGlowWithTheLastButtonsPhase) {
     late->Phase = 0.75;
     early->Phase = 0.25;
     EXPECT_DOUBLE_EQ(b.board.ToggleButtonPhase(), 0.75);
+}
+
+// A button of a group the board has no pictures for (0, 3) is never set off and marks nothing,
+// although cells of its group value are on the board (every plain cell has group 0).
+TEST(ToggleButton, UnknownGroupDoesNothing) {
+    for (int group : {0, 3}) {
+        CannonBoard b;
+        b.board.Resources.BlendGem = b.Picture(64, 64);
+        b.board.Resources.Toggle[0].Button = b.board.Resources.Toggle[1].Button = b.Picture(64, 64);
+        CM3ToggleButtonItem* button = Button(b, 5, 5, group);
+        Space(b, 8, 8, 3);
+        b.board.HitToggleButtons(CannonBoard::Mask({{5, 4}, {5, 6}, {4, 5}, {6, 5}}), false);
+        EXPECT_FALSE(button->Started) << group;
+        EXPECT_TRUE(button->Targets.empty()) << group;
+        for (int i = 0; i < 30; ++i) button->Update(1.0 / 60.0);
+        EXPECT_FALSE(button->Removing) << group;
+        EXPECT_DOUBLE_EQ(b.board.GetCell(8, 8)->ToggleSpaceAlpha, 1.0) << group;
+        EXPECT_DOUBLE_EQ(b.board.GetCell(5, 4)->StrikeValue, 0.0) << group;
+        EXPECT_DOUBLE_EQ(b.board.GetCell(5, 6)->StrikeValue, 0.0) << group;
+        b.pyx.quads.clear();
+        button->Render(22);
+        EXPECT_TRUE(b.pyx.quads.empty()) << group;
+    }
+}
+
+// The targets are shuffled with the game's own generator (never the C library's): position i,
+// from 1 upward, swaps with a position drawn from 0..i.
+TEST(ToggleButton, TargetsShuffledWithTheGamesGenerator) {
+    std::vector<std::vector<int>> orders;
+    for (unsigned cSeed : {1u, 99u}) {
+        CannonBoard b;
+        CM3ToggleButtonItem* button = Button(b, 0, 0, 1);
+        for (int i = 0; i < 8; ++i) Space(b, 10, i, 1);
+        GameSRand(5);
+        std::srand(cSeed);
+        b.board.HitToggleButtons(CannonBoard::Mask({{1, 0}}), false);
+        ASSERT_EQ(button->Targets.size(), 8u);
+        std::vector<int> order;
+        for (const M3CellPos& t : button->Targets) order.push_back(t.Row);
+        orders.push_back(order);
+    }
+    std::vector<int> want = {0, 1, 2, 3, 4, 5, 6, 7};
+    GameSRand(5);
+    for (size_t i = 1; i < want.size(); ++i) std::swap(want[i], want[GameRand() % (i + 1)]);
+    EXPECT_EQ(orders[0], want);
+    EXPECT_EQ(orders[1], want);
+    EXPECT_NE(want, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }

@@ -65,6 +65,8 @@ TEST(TrunkParam, EntriesFromText) {
         // A value out of range for its kind would release nothing: skipped.
         {"Item0 x=1 y=1 Stone7 x=1 y=1 Bomb3 x=1 y=1 Button0 x=1 y=1 Coin0 x=1 y=1 Box9 x=1 y=1", {}, 0},
         {"Coinx x=1 y=1", {}, 0},
+        // Zhuks come in kinds 1..5.
+        {"Zhuk5 x=1 y=1 Zhuk6 x=2 y=2 Zhuk0 x=3 y=3 Zhuk1 x=4 y=4", {"zhuk=5@1,1", "zhuk=1@4,4"}, 0},
         // Huge numbers are clamped, never wrap into range.
         {"Coin1 x=4294967299 y=1 Coin1 x=1 y=99999999999999999999", {}, 0},
         // A keyword without "x=" or "y=" after it ends nothing but its own entry.
@@ -89,10 +91,12 @@ TEST(TrunkParam, NeedCellsAndEmptyText) {
     EXPECT_TRUE(empty.ContentList.empty());
 
     CM3TrunkItem needs;
-    needs.ParseParam("Need x=2 y=3 Need x=5-6 y=1 Need x=30 y=1");
+    // A need takes the first cell of its range, also of a range given backwards; both ends must
+    // lie on the grid.
+    needs.ParseParam("Need x=2 y=3 Need x=5-6 y=1 Need x=30 y=1 Need x=7-3 y=4-1 Need x=1-19 y=1");
     EXPECT_TRUE(needs.HasContent);
     EXPECT_TRUE(needs.ContentList.empty());
-    const std::vector<std::pair<int, int>> want = {{2, 3}, {5, 1}};
+    const std::vector<std::pair<int, int>> want = {{2, 3}, {5, 1}, {7, 4}};
     EXPECT_EQ(needs.NeedCells, want);
 }
 
