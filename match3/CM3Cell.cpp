@@ -135,6 +135,7 @@ void CM3Cell::UpdateItem(double dt) {
         if (!Item) SpawnCooldown = 0.1;
         return;
     }
+    delete released;  // the bonus takes the cell
     CM3BonusItem* bonus = new CM3BonusItem();
     bonus->SetKind(PendingBonusKind, true);
     bonus->Col = bonus->TargetCol = Col;

@@ -156,9 +156,11 @@ void CM3TrunkItem::ParseParam(std::string param, int* coinsNeeded) {
             NeedCells.push_back({a, c});
             continue;
         }
+        // A coin aimed at a hole is never released, so the level does not wait for it.
         for (int r = c; r <= d; ++r)
             for (int col = a; col <= b; ++col)
-                if (AddContent(keyword, value, col, r) && keyword == K_Coin && value != M3_COIN_RIGHT && coinsNeeded)
+                if (AddContent(keyword, value, col, r) && keyword == K_Coin && value != M3_COIN_RIGHT && coinsNeeded &&
+                    (!g_pM3 || g_pM3->GetCell(col, r)))
                     ++*coinsNeeded;
     }
 }

@@ -103,6 +103,11 @@ TEST(Trunk, ReleasesIntoCellsSkippingHoles) {
     CM3TrunkItem probe;
     probe.ParseParam("Stone1 x=0-1 y=0 Coin1 x=3 y=3", &coinsNeeded);
     EXPECT_EQ(coinsNeeded, 1);
+    // A coin aimed at a hole never comes: the level does not count it among the coins it needs.
+    coinsNeeded = 0;
+    CM3TrunkItem holed;
+    holed.ParseParam("Coin1 x=0 y=0 Coin1 x=3 y=3 Coin1 x=18 y=15", &coinsNeeded);
+    EXPECT_EQ(coinsNeeded, 1);
     CM3StandartItem* old = b.Piece(3, 3);
     (void)old;
     trunk->State = 1;
@@ -139,6 +144,20 @@ TEST(Trunk, ReleasedIntoOwnCellTakesItAfterwards) {
     EXPECT_EQ(CM3Item::GetType(b.ItemAt(4, 4)), M3_ITEM_COIN);
     EXPECT_EQ(b.ItemAt(4, 5), nullptr);
     EXPECT_EQ(b.ItemAt(5, 4), nullptr);
+}
+
+// A bonus waiting for a trunk cell takes it when the trunk goes; the item the trunk held for that
+// cell goes with it (the sanitizer pass sees it freed).
+TEST(Trunk, PendingBonusTakesTheCellOfAReleasedItem) {
+    CannonBoard b;
+    CM3TrunkItem* trunk = Trunk(b, 4, 4, "Stone1 x=5 y=5 Coin1 x=0 y=0");
+    trunk->State = 1;
+    b.board.GetCell(5, 5)->PendingBonusKind = M3_BONUS_ROCKET;
+    b.board.HitTrunks(CannonBoard::Mask({{3, 4}}));
+    RunUntilReleased(b, trunk);
+    b.Frames(30);
+    EXPECT_EQ(CM3Item::GetType(b.ItemAt(5, 5)), M3_ITEM_BONUS);
+    EXPECT_EQ(CM3Item::GetType(b.ItemAt(0, 0)), M3_ITEM_COIN);
 }
 
 // A trunk with content but no entry (only Need, or nothing that parses) goes at once.
