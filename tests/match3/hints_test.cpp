@@ -18,7 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using cannon_test::CannonBoard;
@@ -808,4 +816,218 @@ TEST(Hints, LevelSetUpLoadsAndSnapshots) {
     board->ClearBoard();
     EXPECT_TRUE(hints.Checkpoints.empty());
     EXPECT_FALSE(hints.Loaded);
+}
+
+// ---- the shipped hints ------------------------------------------------------------------------
+
+namespace {
+
+std::string ContentPath(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return std::string(BM_TEST_SOURCE_DIR) + "/content/" + name;
+}
+
+std::string ReadContent(const std::string& name) {
+    std::ifstream in(ContentPath(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The match-3 level files of the shipped table, in the order a player meets them.
+std::vector<int> TableLevels() {
+    std::vector<int> files;
+    TiXmlDocument doc;
+    doc.Parse(ReadContent("level/levels.xml").c_str());
+    const TiXmlElement* root = doc.FirstChildElement("Levels");
+    for (const TiXmlElement* e = root ? root->FirstChildElement("Level") : nullptr; e; e = e->NextSiblingElement("Level")) {
+        int n = 0;
+        if (e->QueryIntAttribute("number", &n) == TIXML_SUCCESS) files.push_back(n);
+    }
+    return files;
+}
+
+// The checkpoints of one level file as the board reads them.
+std::vector<CM3HintCheckpoint> ShippedCheckpoints(int file) {
+    CM3HintCheckpoints hints(nullptr);
+    EXPECT_TRUE(hints.LoadText(ReadContent("Hints/checkpoints.xml").c_str(), file));
+    return hints.Checkpoints;
+}
+
+// The picture file of element `id` of a picture-set file; empty when it has no such picture.
+std::string ElementPicture(const std::string& setFile, int id) {
+    TiXmlDocument doc;
+    doc.Parse(ReadContent(setFile).c_str());
+    for (const TiXmlElement* root = doc.FirstChildElement(); root; root = root->NextSiblingElement())
+        for (const TiXmlElement* e = root->FirstChildElement("Texture"); e; e = e->NextSiblingElement("Texture")) {
+            int n = 0;
+            if (e->QueryIntAttribute("id", &n) == TIXML_SUCCESS && n == id && e->Attribute("fname")) return e->Attribute("fname");
+        }
+    return "";
+}
+
+// Every "x=value" of the cells of a level file (the kind of coin, box, ... that it sets up).
+std::set<std::string> LevelCellAttributes(int file) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "level/%03d.xml", file);
+    std::set<std::string> found;
+    TiXmlDocument doc;
+    doc.Parse(ReadContent(name).c_str());
+    const TiXmlElement* level = doc.FirstChildElement("Level");
+    for (const TiXmlElement* line = level ? level->FirstChildElement("Line") : nullptr; line;
+         line = line->NextSiblingElement("Line"))
+        for (const TiXmlElement* cell = line->FirstChildElement("Cell"); cell; cell = cell->NextSiblingElement("Cell"))
+            for (const TiXmlAttribute* a = cell->FirstAttribute(); a; a = a->Next())
+                if (std::string(a->Name()) != "num" && std::string(a->Value()) != "0")
+                    found.insert(std::string(a->Name()) + "=" + a->Value());
+    return found;
+}
+
+}  // namespace
+
+// Each new thing of the levels is taught by a checkpoint hint in the level where a player first
+// meets it.
+TEST(ShippedHints, EachNewThingIsTaughtWhereItFirstAppears) {
+    struct Thing {
+        const char* hint;
+        std::vector<std::string> attributes;  // "Name" (any value) or "Name=value"
+    };
+    const Thing things[] = {
+        {"Hints\\m3_swap.xml", {"AnyItem"}},
+        {"Hints\\m3_coins.xml", {"Coin=1"}},
+        {"Hints\\m3_chains.xml", {"Chain"}},
+        {"Hints\\m3_stones.xml", {"Stone"}},
+        {"Hints\\m3_walls.xml", {"BottomWall", "RightWall", "BottomStones", "RightStones", "BottomBoards", "RightBoards"}},
+        {"Hints\\m3_boxes.xml", {"Box"}},
+        {"Hints\\m3_dusty_coins.xml", {"Coin=2"}},
+        {"Hints\\m3_coin_halves.xml", {"Coin=7", "Coin=8"}},
+        {"Hints\\m3_bonuses.xml", {"Bonus"}},
+        {"Hints\\m3_bombs.xml", {"BombBombButton", "BombButton", "BombButtonItem"}},
+        {"Hints\\m3_fog.xml", {"Fog"}},
+        {"Hints\\m3_ice.xml", {"Frozen"}},
+        {"Hints\\m3_stoned_coin.xml", {"Coin=5"}},
+        {"Hints\\m3_keys.xml", {"Key", "Coin=3"}},
+        {"Hints\\m3_leaves.xml", {"Bricks"}},
+        {"Hints\\m3_drops.xml", {"Kaplja", "Bottle", "Coin=4"}},
+        {"Hints\\m3_black_fog.xml", {"BlackFog"}},
+        {"Hints\\m3_cannon.xml", {"Cannon"}},
+        {"Hints\\m3_toggle.xml", {"ToggleButton"}},
+        {"Hints\\m3_trunk.xml", {"Trunk"}},
+        {"Hints\\m3_zhuk.xml", {"Zhuk"}},
+        {"Hints\\m3_fire.xml", {"FireSource", "Coin=6"}},
+        {"Hints\\m3_bug_coin.xml", {"Coin=9"}},
+    };
+    const std::vector<int> levels = TableLevels();
+    ASSERT_FALSE(levels.empty());
+    std::map<std::string, int> firstLevel;  // hint file -> the level file where its thing first appears
+    for (int file : levels) {
+        const std::set<std::string> attributes = LevelCellAttributes(file);
+        for (const Thing& t : things) {
+            if (firstLevel.count(t.hint)) continue;
+            for (const std::string& want : t.attributes) {
+                const bool any = want.find('=') == std::string::npos;
+                for (const std::string& have : attributes)
+                    if (any ? have.compare(0, want.size() + 1, want + "=") == 0 : have == want) firstLevel[t.hint] = file;
+            }
+        }
+    }
+    for (const Thing& t : things) {
+        auto it = firstLevel.find(t.hint);
+        ASSERT_NE(it, firstLevel.end()) << t.hint << ": no level has it";
+        std::vector<std::string> shown;
+        for (const CM3HintCheckpoint& cp : ShippedCheckpoints(it->second)) shown.push_back(cp.fname);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), t.hint), shown.end())
+            << t.hint << " is not shown in level file " << it->second << ", where its thing first appears";
+    }
+}
+
+// Every checkpoint of the shipped file names a hint file that exists, waits only for checkpoints of
+// its own level, and speaks of cells that hold what it says at the start of the level.
+TEST(ShippedHints, CheckpointsNameRealFilesAndCells) {
+    const std::string reslist = ReadContent("reslist.xml");
+    int checked = 0;
+    for (int file : TableLevels()) {
+        const std::vector<CM3HintCheckpoint> checkpoints = ShippedCheckpoints(file);
+        if (checkpoints.empty()) continue;
+        board_test::BoardHarness h;
+        h.pyx.fileRoot = std::string(BM_TEST_SOURCE_DIR) + "/content";
+        const std::vector<int> levels = TableLevels();
+        const int index = (int)(std::find(levels.begin(), levels.end(), file) - levels.begin()) + 1;
+        CM3* board = h.Start("", index);
+        ASSERT_TRUE(board->Ready) << file;
+        ASSERT_EQ(board->LevelInfo.FileNumber, file);
+        const std::vector<CM3HintCheckpoint>& loaded = board->HintCheckpoints->Checkpoints;
+        ASSERT_EQ(loaded.size(), checkpoints.size()) << file;
+        for (const CM3HintCheckpoint& cp : loaded) {
+            SCOPED_TRACE("level file " + std::to_string(file) + ", checkpoint " + std::to_string(cp.Num));
+            ++checked;
+            if (!cp.fname.empty()) {
+                std::ifstream in(ContentPath(cp.fname));
+                EXPECT_TRUE(in.good()) << cp.fname << " does not exist";
+            }
+            if (cp.NumToStart != 0) {
+                EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [&](const CM3HintCheckpoint& o) { return o.Num == cp.NumToStart; }))
+                    << "waits for a checkpoint the level does not have";
+            }
+            if (cp.HintMask != 0) {
+                // The holes are cut into the loaded picture: one that the loading screen keeps would
+                // carry them into every later hint.
+                const std::string picture = ElementPicture(cp.fname, cp.HintMask);
+                EXPECT_FALSE(picture.empty()) << cp.fname << " has no picture " << cp.HintMask;
+                EXPECT_EQ(reslist.find("\"" + picture + "\""), std::string::npos) << picture << " is kept loaded";
+            }
+            for (const CM3HintCondition& c : cp.Conditions) {
+                const CM3Cell* cell = board->GetCell(c.Col, c.Row);
+                EXPECT_NE(cell, nullptr) << c.Col << "," << c.Row << " is a hole";
+                if (c.IsItem) {
+                    EXPECT_NE(c.StartValue, -1) << c.Col << "," << c.Row << " holds no item";
+                }
+                if (c.IsZhuk) {
+                    EXPECT_TRUE(cell && cell->ZhukState != 0) << c.Col << "," << c.Row << " holds no zhuk";
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The positioned hint's file has every element the board uses, and its dimming picture, in which
+// the board cuts a hole, is not one the loading screen keeps.
+TEST(ShippedHints, PositioningFileHasEveryElement) {
+    TiXmlDocument doc;
+    doc.Parse(ReadContent("Hints/positioning.xml").c_str());
+    ASSERT_FALSE(doc.Error());
+    const TiXmlElement* root = doc.FirstChildElement("ElementsList");
+    ASSERT_NE(root, nullptr);
+    std::map<int, double> alpha;  // element id -> its starting alpha
+    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        int id = 0;
+        double a = 1.0;
+        if (e->QueryIntAttribute("id", &id) != TIXML_SUCCESS) continue;
+        e->QueryDoubleAttribute("alpha", &a);
+        alpha[id] = a;
+    }
+    for (int id : {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15}) {
+        ASSERT_TRUE(alpha.count(id)) << id;
+        EXPECT_DOUBLE_EQ(alpha[id], id <= 2 ? 1.0 : 0.0) << id << ": the board shows one arrow and one text";
+    }
+    const std::string dim = ElementPicture("Hints/positioning.xml", 1);
+    ASSERT_FALSE(dim.empty());
+    EXPECT_EQ(ReadContent("reslist.xml").find("\"" + dim + "\""), std::string::npos) << dim << " is kept loaded";
+}
+
+// Level 1 shows the swap hint a couple of seconds in (for a player with hints on).
+TEST(ShippedHints, LevelOneShowsTheSwapHintEarly) {
+    board_test::BoardHarness h;
+    h.pyx.fileRoot = std::string(BM_TEST_SOURCE_DIR) + "/content";
+    CM3* board = h.Start("", 1);
+    ASSERT_TRUE(board->Ready);
+    ASSERT_EQ(board->LevelInfo.FileNumber, 1);
+    h.Step(60);  // 1 s
+    EXPECT_EQ(board->Hint, nullptr);
+    for (int i = 0; i < 300 && !board->Hint; ++i) h.Step();
+    ASSERT_NE(board->Hint, nullptr);
+    EXPECT_LE(board->HintCheckpoints->HintTimer, 3.0);
+    const std::vector<std::string>& loaded = h.pyx.loadedFiles;
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), "Hints\\m3_swap.xml"), loaded.end());
 }
