@@ -119,6 +119,8 @@ void Hook(int frame) {
                     s.wait = 30;
                 }
             } else if (b) {
+                // This player has switched the in-level hints off: nothing pops up over the board.
+                if (g_pProfiles) g_pProfiles->SetEnabledHints(false);
                 if (g_pProfiles) s.coinsBefore = g_pProfiles->GetCoins();
                 Next("board made", 1);
             }
