@@ -174,6 +174,10 @@ TEST(Hints, DecisionTable) {
         {"need all: one of two gone", 1, {{I, false, 1, 5, 5}, {I, true, 1, 6, 5}}, D::kWait},
         {"need all: both gone", 1, {{I, false, 1, 5, 5}, {I, false, 1, 6, 5}}, D::kReady},
         {"need all: an item stays", 1, {{I, true, 0, 5, 5}, {I, true, 1, 6, 5}}, D::kReady},
+        {"need all: the only item gone", 1, {{I, false, 0, 5, 5}}, D::kGiveUp},
+        {"need all: a zhuk wanted gone has gone", 1, {{Z, false, 1, 5, 5}}, D::kReady},
+        {"need all: a zhuk wanted gone is still there", 1, {{Z, true, 1, 5, 5}}, D::kWait},
+        {"need all: a standing cell holds it", 1, {{C, false, 0, 2, 2}, {I, false, 0, 5, 5}}, D::kReady},
         {"cell not blasted", 0, {{C, false, 0, 2, 2}}, D::kReady},
         {"cell blasted", 0, {{C, false, 0, 1, 1}}, D::kGiveUp},
         {"cell on a hole", 0, {{C, false, 0, 0, 0}}, D::kReady},
@@ -269,10 +273,18 @@ TEST(Hints, GoneItemGivesTheCheckpointUp) {
     HintBoard b;
     b.Put(3, 3, new CM3StoneItem());
     b.Load("<Level xml=\"7\"><Checkpoint Num=\"1\" TimeFromStart=\"5\" fname=\"Hints\\a.xml\"><Item x=\"3\" y=\"3\" />"
-           "</Checkpoint></Level>");
+           "</Checkpoint><Checkpoint Num=\"2\" TimeFromStart=\"3\" NumToStart=\"1\" fname=\"Hints\\b.xml\" /></Level>");
+    b.Tick(2.0);
     b.board.GetCell(3, 3)->DeleteItem(false);
     b.Tick(0.5);
     EXPECT_TRUE(b.hints.Checkpoints[0].Done);
+    EXPECT_EQ(b.hints.Checkpoints[0].DoneTime, 2) << "the whole second it was given up";
+    b.Tick(2.25);  // 4.75 s
+    EXPECT_EQ(b.board.Hint, nullptr);
+    b.Tick(0.25);  // the one waiting for it counts from that second: 2 + 3
+    ASSERT_NE(b.board.Hint, nullptr);
+    EXPECT_TRUE(b.hints.Checkpoints[1].Done);
+    b.CloseHint();
     b.Tick(10.0);
     EXPECT_EQ(b.board.Hint, nullptr);
     int col = 0, row = 0;
