@@ -878,6 +878,33 @@ std::string ElementPicture(const std::string& setFile, int id) {
     return "";
 }
 
+// The size of a picture that contentgen draws, from its PNG header; false when it is not there.
+bool GeneratedPictureSize(std::string name, int* w, int* h) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::ifstream in(std::string(BM_BINARY_DIR) + "/content-gen/" + name, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof(head))) return false;
+    *w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+    *h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+    return true;
+}
+
+// The position of texture element `id` of a picture-set file; false without one.
+bool ElementPosition(const std::string& setFile, int id, int* x, int* y) {
+    TiXmlDocument doc;
+    doc.Parse(ReadContent(setFile).c_str());
+    for (const TiXmlElement* root = doc.FirstChildElement(); root; root = root->NextSiblingElement())
+        for (const TiXmlElement* e = root->FirstChildElement("Texture"); e; e = e->NextSiblingElement("Texture")) {
+            int n = 0;
+            if (e->QueryIntAttribute("id", &n) != TIXML_SUCCESS || n != id) continue;
+            *x = *y = 0;
+            e->QueryIntAttribute("x", x);
+            e->QueryIntAttribute("y", y);
+            return true;
+        }
+    return false;
+}
+
 // Every "x=value" of the cells of a level file (the kind of coin, box, ... that it sets up).
 std::set<std::string> LevelCellAttributes(int file) {
     char name[32];
@@ -987,6 +1014,18 @@ TEST(ShippedHints, CheckpointsNameRealFilesAndCells) {
                 const std::string picture = ElementPicture(cp.fname, cp.HintMask);
                 EXPECT_FALSE(picture.empty()) << cp.fname << " has no picture " << cp.HintMask;
                 EXPECT_EQ(reslist.find("\"" + picture + "\""), std::string::npos) << picture << " is kept loaded";
+                // The balloon must not hide the cells that the holes show.
+                int bx = 0, by = 0, bw = 0, bh = 0;
+                ASSERT_TRUE(ElementPosition(cp.fname, 2, &bx, &by)) << cp.fname << " has no balloon";
+                ASSERT_TRUE(GeneratedPictureSize(ElementPicture(cp.fname, 2), &bw, &bh)) << "build the game data";
+                for (const CM3HintCondition& c : cp.Conditions) {
+                    const CM3Cell* cell = board->GetCell(c.Col, c.Row);
+                    if (!cell) continue;
+                    const int x1 = (int)(cell->X - 9), y1 = (int)(cell->Y - 9);
+                    const int x2 = x1 + board->CellW + 20, y2 = y1 + board->CellH + 20;
+                    EXPECT_TRUE(x2 <= bx || x1 >= bx + bw || y2 <= by || y1 >= by + bh)
+                        << cp.fname << ": the balloon covers the hole around " << c.Col << "," << c.Row;
+                }
             }
             for (const CM3HintCondition& c : cp.Conditions) {
                 const CM3Cell* cell = board->GetCell(c.Col, c.Row);
