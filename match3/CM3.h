@@ -215,8 +215,9 @@ public:
     bool HasFreeRocketGoal() const;
     // How far a dynamite at (col, row) may slide in direction (dc, dr) over the cleared cells.
     int DynamiteReach(int col, int row, int dc, int dr, const M3HitMask& mask) const;
-    // A bonus made by its cell has finished appearing (the in-level hints listen).
-    void OnBonusAppeared(int x, int y, int kind);
+    // A bonus made by its cell has finished appearing at screen position (x, y), the top-left of its
+    // cell (the in-level hints listen).
+    void OnBonusAppeared(double x, double y, int kind);
     // The bombs of the colour on the board.
     int CountBombs(int colour) const;
     // The embedded button of colour 1 or 2 goes off at (col, row): every unpressed button of that

@@ -20,25 +20,16 @@
 
 namespace {
 
-bool AnyZhukMoving(const CM3& board) {
-    for (int c = 0; c < M3_COLS; ++c)
-        for (int r = 0; r < M3_ROWS; ++r) {
-            const CM3Cell* cell = board.GetCell(c, r);
-            if (cell && cell->ZhukState == 4) return true;
-        }
-    return false;
-}
-
 int IntAttr(const TiXmlElement* e, const char* name, int fallback) {
     int v = fallback;
     return e->QueryIntAttribute(name, &v) == TIXML_SUCCESS ? v : fallback;
 }
 
-// A column or row range "a" or "a-b" clipped to 0..limit-1; false when nothing of it is on the grid.
+// A column or row range "a" or "a-b" clipped to 0..limit-1; false when nothing of it is on the grid
+// (a range that runs backwards, "5-2", names nothing either).
 bool ReadRange(const char* text, int limit, int* a, int* b) {
     if (!text) return false;
     ParseIntRange(a, b, text);
-    if (*a > *b) std::swap(*a, *b);
     *a = std::max(*a, 0);
     *b = std::min(*b, limit - 1);
     return *a <= *b;
@@ -204,7 +195,7 @@ void CM3HintCheckpoints::Update(double dt) {
     if (Board->Help || Board->MenuDialog || Board->LevelCompleteDialog || Board->Hint) return;
     HintTimer += dt;
     if (Board->IntroTime < 1.0 || Board->ItemsAppearing) return;
-    const bool zhukMoving = AnyZhukMoving(*Board);
+    const bool zhukMoving = Board->IsAnyZhukMoving();
     for (size_t i = 0; i < Checkpoints.size() && !zhukMoving; ++i) {
         CM3HintCheckpoint& cp = Checkpoints[i];
         int start = cp.NextTime;
@@ -322,9 +313,9 @@ bool CM3::ShowPositionedHint(int x, int y, int picture, bool highlight) {
     return true;
 }
 
-void CM3::OnBonusAppeared(int x, int y, int kind) {
+void CM3::OnBonusAppeared(double x, double y, int kind) {
     if (kind != M3_BONUS_DICE || Hint || !HintsOn() || FlagSet(FLAG_DICE)) return;
-    if (ShowPositionedHint(x, y, 11, true)) SetFlag(FLAG_DICE);
+    if (ShowPositionedHint((int)x, (int)y, 11, true)) SetFlag(FLAG_DICE);
 }
 
 void CM3::TryHintCoinHalves() {

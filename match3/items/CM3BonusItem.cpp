@@ -311,7 +311,7 @@ void CM3BonusItem::Update(double dt) {
         UpdateOwnedEffect(AppearBeams, dt);
         if (AppearTime > 0.5 && !AppearFx && !AppearBeams) {
             Appearing = 0;
-            if (board) board->OnBonusAppeared(Col, Row, Kind);
+            if (board) board->OnBonusAppeared(X, Y, Kind);
         }
     }
     if (Sliding) UpdateSlide(dt);
