@@ -172,7 +172,7 @@ void CM3CannonItem::Update(double dt) {
             Explode(ShotCol, ShotRow, Direction);
         }
     }
-    if (!Firing && !Inert && !Removing && !Dying && LineIsEmpty() && g_pM3->IdleTime >= 0.5) {
+    if (!Firing && !Inert && !Dying && LineIsEmpty() && g_pM3->IdleTime >= 0.5) {
         Removing = 1;
         CM3Cell* muzzle = g_pM3->GetCell(MuzzleCol, MuzzleRow);
         if (muzzle && CM3Item::GetType(muzzle->Item) == M3_ITEM_CANNON && muzzle->Item != this)

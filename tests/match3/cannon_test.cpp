@@ -324,6 +324,10 @@ TEST(Cannon, DepartureRule) {
     EXPECT_TRUE(cannon->Removing);
     EXPECT_TRUE(placeholder->Removing);
     EXPECT_DOUBLE_EQ(b.board.GetCell(9, 3)->CannonTileFade, 0.01);
+    // Until the cannon is taken off the board the tile's fade-out starts again in its every update.
+    b.board.GetCell(9, 3)->CannonTileFade = 0.3;
+    cannon->Update(0.02);
+    EXPECT_DOUBLE_EQ(b.board.GetCell(9, 3)->CannonTileFade, 0.01);
 }
 
 // A hidden target always stops the ball: the cannon fires at it every time and never leaves.
