@@ -162,7 +162,7 @@ public:
     void SpreadFire(const M3HitMask& mask, bool playerSwap);
     void ActivateZhuks(const M3HitMask& mask);
     void FireCannons(const M3HitMask& mask);
-    void HitToggleButtons(const M3HitMask& mask, bool fromBlast);
+    void HitToggleButtons(const M3HitMask& mask, bool force);
     void BreakBoardWalls(const M3HitMask& mask);
     void HitTrunks(const M3HitMask& mask);
     void CreateBonusesFromMatches(const M3HitMask& mask);

@@ -123,7 +123,6 @@ public:
     // stands, then fading; StrikeGroup is the button's group - 1.
     double StrikeValue = 0.0;
     int StrikeGroup = 0;
-    double ToggleStrikeTime = 0.0;
 
     int RandomByte = 0;               // 0..255, drawn when the cell is read
 
