@@ -73,6 +73,25 @@ TEST(EnterName, EnterAcceptsAndTheFadeOutReportsClosed) {
     EXPECT_EQ(dialog.name, "z");
 }
 
+// An Enter in the frame the dialog is made (held over from the loading screen) is no answer: the
+// dialog, not yet faded in, would fade out from nothing and never report itself closed, leaving the
+// game on an empty screen. Once it has begun to appear, Enter closes it.
+TEST(EnterName, EnterBeforeTheDialogAppearsIsNoAnswer) {
+    MenuEnv env("names_early_enter");
+    Owner owner;
+    CEnterName dialog;
+    dialog.Show(&owner, true);
+    dialog.OnKey(13, 13);
+    EXPECT_EQ(dialog.accepted, 0);
+    env.Run(1.0);
+    EXPECT_TRUE(owner.codes.empty());
+    EXPECT_EQ(dialog.set->alpha, 1.0) << "the dialog stays up for the player";
+    dialog.OnKey(13, 13);
+    EXPECT_EQ(dialog.accepted, 1);
+    env.Run(1.0);
+    EXPECT_EQ(owner.codes, std::vector<int>{MSG_ENTER_NAME_CLOSED});
+}
+
 TEST(EnterName, EmptyNameIsRefusedByTheNewNameDialogAndDefaultedByTheFirst) {
     MenuEnv env("names_empty");
     Owner owner;
@@ -88,6 +107,7 @@ TEST(EnterName, EmptyNameIsRefusedByTheNewNameDialogAndDefaultedByTheFirst) {
 
     CEnterName firstName;
     firstName.Show(&owner, true);
+    env.Run(1.0);
     firstName.name.clear();
     firstName.OnKey(13, 13);
     EXPECT_EQ(firstName.accepted, 1);
