@@ -1,7 +1,8 @@
 #!/bin/sh
 # The soak of the whole game under random input in an AddressSanitizer build (build-asan):
 #   scripts/soak.sh [seconds] [seed]      (default 600 s, seed 1)
-# Fails on a crash, a hang (no frame for 30 s), a leak or a sanitizer report; prints the figures.
+# Fails on a crash, a hang (no frame for 30 s), a run stuck before every activity, a leak or a
+# sanitizer report; prints the figures.
 set -e
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN=${1:-600}

@@ -1,15 +1,18 @@
 // The soak: the whole game, as a player would run it, under random input (clicks, drags across the
 // board, key presses) for a given time. A watchdog ends the run with a report when no frame has
-// started for 30 s (a hang; 3 minutes before the first frame); a crash or a leak is reported by the sanitizer of the build. Prints
-// what the input reached: frames, clicks, drags, keys, match-3 boards opened and the level files
-// they played. Each time the menu comes back with nothing open, the player is moved to a level of
-// the table picked at random (and to a random game mode), so that one run reaches every kind of
-// activity and the later levels' item kinds. A player who has spent a while (15-50 s) in an activity
-// and not finished it leaves it by its own buttons: the board's menu and its return to the main
-// menu, the skip or leave button of the others. Run it through scripts/soak.sh (an AddressSanitizer
-// build).
+// started for 30 s (a hang; 3 minutes before the first frame); a crash or a leak is reported by
+// the sanitizer of the build; a run of two minutes or more that never reaches an activity fails
+// as stuck. Prints what the input reached (frames, clicks, drags, keys, activities, match-3 boards
+// and the level files they played) and, every minute, where the game stands. Each time the menu
+// comes back with nothing open, the player is moved to a level of the table picked at random (and
+// to a random game mode), so that one run reaches every kind of activity and the later levels'
+// item kinds. A player who has spent a while (15-50 s) in an activity and not finished it leaves
+// it by its own buttons: the board's menu and its return to the main menu, the skip or leave
+// button of the others. Run it through scripts/soak.sh (an AddressSanitizer build).
 //   game_soak [seconds] [seed]     (default 600 s, seed 1)
+#include "app/CGame.h"
 #include "app/CGameGUI.h"
+#include "app/CWyvernApp.h"
 #include "app/CMainMenu.h"
 #include "app/CPersonage.h"
 #include "app/CProfiles.h"
@@ -21,7 +24,7 @@
 #include "minigames/ftd/CFtd.h"
 #include "minigames/hog/CHog.h"
 #include "minigames/solitaire/CSolitaire.h"
-#include "tests/support/GameDriver.h"
+#include "tests/support/E2EScript.h"
 
 #include <SDL.h>
 
@@ -101,8 +104,6 @@ void RandomPoint(double* x, double* y) {
     *y = Uniform(0, 768);
 }
 
-bool FullyShown(const CPicturesSet* set) { return set && set->alpha == 1.0 && !set->sliding; }
-
 // The activity the menu has open, if any.
 const CActivity* OpenActivity(const CMainMenu* menu) {
     if (!menu) return nullptr;
@@ -139,11 +140,6 @@ void PickLevel() {
     g_pProfiles->SetMovesLimitMode(mode == 2);
 }
 
-void ClickElement(CPicturesSet* set, int id) {
-    const CPicturesSet::Element* e = set ? set->GetElement(id) : nullptr;
-    if (e) PushClick((e->hitX1 + e->hitX2) / 2.0 + set->posX, (e->hitY1 + e->hitY2) / 2.0 + set->posY);
-}
-
 // Past the stay, every second click of the player heads for the way out; true when one was made.
 bool LeaveActivity(int frame) {
     Soak& s = s_soak;
@@ -173,8 +169,38 @@ bool LeaveActivity(int frame) {
     return true;
 }
 
+// Where the game stands, for the minute lines: the application's state and what is open.
+std::string Where() {
+    std::string where = "state " + std::to_string(g_pApp ? g_pApp->GetState() : -1);
+    const CMainMenu* m = g_pMainMenu;
+    const std::pair<const char*, bool> open[] = {
+        {"name entry", g_pGame && g_pGame->enterName},
+        {"menu", m && m->logoMenu && FullyShown(m->logoMenu)},
+        {"story", m && m->story},
+        {"change name", m && m->changeName},
+        {"help", m && m->help},
+        {"options", m && m->options},
+        {"exit dialog", m && m->exitDialog},
+        {"menu dialog", m && (m->tryMoreGames || m->moreChallenge || m->noAudio || m->skipSolitaires)},
+        {"menu hint", m && m->hint},
+        {"board", m && m->board},
+        {"solitaire", m && m->solitaire},
+        {"hidden object", m && m->hog},
+        {"differences", m && m->ftd},
+    };
+    for (const auto& o : open)
+        if (o.second) where += std::string(", ") + o.first;
+    return where;
+}
+
 void Hook(int frame) {
     Soak& s = s_soak;
+    static int minute = 0;
+    const double sinceStart = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
+    if (sinceStart >= 60.0 * (minute + 1)) {
+        ++minute;
+        std::fprintf(stderr, "soak: %d min, frame %d, %s\n", minute, frame, Where().c_str());
+    }
     s.frames = frame;
     s_lastFrameMs = NowMs();
     if (g_pM3 && g_pM3 != s.lastBoard) ++s.boards;
@@ -202,10 +228,9 @@ void Hook(int frame) {
     // story's Next, the Return key that accepts a name.
     if (!g_pM3 && what < 30) {
         CPicturesSet* story = g_pMainMenu && g_pMainMenu->story ? g_pMainMenu->story->set : nullptr;
-        const CPicturesSet::Element* next = story ? story->GetElement(CPersonage::ELEMENT_NEXT) : nullptr;
-        if (next) PushClick((next->hitX1 + next->hitX2) / 2.0 + story->posX, (next->hitY1 + next->hitY2) / 2.0 + story->posY);
-        else if (what < 20) PushClick(512, 258);
-        else PushKey(SDLK_RETURN, nullptr);
+        const bool storyNext = story && ClickElement(story, CPersonage::ELEMENT_NEXT);
+        if (!storyNext && what < 20) ClickPlay();
+        else if (!storyNext) PushKey(SDLK_RETURN, nullptr);
         ++s.clicks;
         return;
     }
@@ -285,5 +310,11 @@ int main(int argc, char** argv) {
                  "soak: levels started from (%zu):%s\nsoak: match-3 level files played (%zu):%s\n",
                  s_soak.seconds, rc, runs, frames, s_soak.clicks, s_soak.drags, s_soak.keys, s_soak.activities, s_soak.left, s_soak.boards,
                  s_soak.startLevels.size(), starts.c_str(), s_soak.levelFiles.size(), files.c_str());
+    // Random input that cannot reach a single activity in two minutes stands before a screen that
+    // takes no answer: a player would be stuck there too.
+    if (rc == 0 && s_soak.seconds >= 120 && s_soak.activities == 0) {
+        std::fprintf(stderr, "soak: STUCK, no activity was reached; the game stands at: %s\n", Where().c_str());
+        return 1;
+    }
     return rc == 0 ? 0 : 1;
 }
