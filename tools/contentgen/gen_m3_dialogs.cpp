@@ -28,35 +28,36 @@ void Rivet(cairo_t* cr, double x, double y, double r) {
     cairo_stroke(cr);
 }
 
-// The HUD's panel: a wooden frame around a parchment field, with three recessed wells for the
-// level, coins and limit lines.
+// The HUD's panel: a wooden bar along the top of the screen around a parchment field, with
+// recessed wells for the level, the coins and the goal or limit line, and room for the buttons on
+// the right. Boards are centred on the screen and at most ten rows high, so the bar clears them.
 void HudPanel(gen::GenContext& ctx) {
-    const int w = 200, h = 600;
+    const int w = 1024, h = 84;
     Canvas c(w, h);
-    SoftShadow(c.cr, 8, 8, w - 16, h - 16, 20);
-    gen::RoundedRect(c.cr, 8, 6, w - 16, h - 16, 20);
-    gen::FillVertical(c.cr, 6, h - 10, gen::Lighter(pal::Wood, 0.18), pal::WoodDark);
+    SoftShadow(c.cr, 8, 4, w - 16, h - 10, 14);
+    gen::RoundedRect(c.cr, 6, 2, w - 12, h - 10, 14);
+    gen::FillVertical(c.cr, 2, h - 8, gen::Lighter(pal::Wood, 0.18), pal::WoodDark);
     gen::SetColor(c.cr, pal::Ink);
     cairo_set_line_width(c.cr, 2);
     cairo_stroke(c.cr);
-    gen::RoundedRect(c.cr, 20, 18, w - 40, h - 40, 12);
-    gen::FillPatternPreserve(c.cr, gen::RadialGradient(w / 2.0, h / 3.0, h * 0.7, pal::Cream, pal::Parchment));
+    gen::RoundedRect(c.cr, 16, 10, w - 32, h - 26, 9);
+    gen::FillPatternPreserve(c.cr, gen::RadialGradient(w / 3.0, h / 2.0, w * 0.6, pal::Cream, pal::Parchment));
     gen::SetColor(c.cr, gen::Darker(pal::Parchment, 0.35));
     cairo_set_line_width(c.cr, 1.5);
     cairo_stroke(c.cr);
-    // Wells behind the level number (y 40), the coins (y 150) and the limit (y 260).
-    const double wells[3] = {40, 150, 260};
-    for (double y : wells) {
-        gen::RoundedRect(c.cr, 32, y, w - 64, 84, 10);
-        gen::FillVertical(c.cr, y, y + 84, gen::Darker(pal::Parchment, 0.12), gen::Darker(pal::Parchment, 0.03));
+    // Wells behind the level number, the coins and the goal or limit line.
+    const double wells[3][2] = {{26, 150}, {186, 190}, {386, 330}};
+    for (const auto& well : wells) {
+        gen::RoundedRect(c.cr, well[0], 14, well[1], h - 34, 8);
+        gen::FillVertical(c.cr, 14, h - 20, gen::Darker(pal::Parchment, 0.12), gen::Darker(pal::Parchment, 0.03));
         gen::SetColor(c.cr, gen::Darker(pal::Parchment, 0.3));
         cairo_set_line_width(c.cr, 1.2);
         cairo_stroke(c.cr);
     }
-    Rivet(c.cr, 20, 18, 6);
-    Rivet(c.cr, w - 20.0, 18, 6);
-    Rivet(c.cr, 20, h - 22.0, 6);
-    Rivet(c.cr, w - 20.0, h - 22.0, 6);
+    Rivet(c.cr, 16, 10, 5);
+    Rivet(c.cr, w - 16.0, 10, 5);
+    Rivet(c.cr, 16, h - 16.0, 5);
+    Rivet(c.cr, w - 16.0, h - 16.0, 5);
     c.Save(ctx, "graph\\m3\\hud\\hud_panel.png");
 }
 
