@@ -13,11 +13,22 @@ bool LinkGameData() {
     if (n <= 0) return false;
     std::string dir(exe, n);
     dir = dir.substr(0, dir.rfind('/') + 1);
+    // The test programs start side by side and share the folder: a link already in place stays,
+    // and a new one is made under a name of this process and renamed into place in one step, so
+    // that no other program finds the name missing or taken half-way.
     for (const char* name : {"data.bin", "links.txt", "logo"}) {
         std::string from = std::string(BM_GAME_DIR) + "/" + name, to = dir + name;
         if (access(from.c_str(), F_OK) != 0) continue;
-        unlink(to.c_str());
-        if (symlink(from.c_str(), to.c_str()) != 0) return false;
+        char current[4096] = {0};
+        const ssize_t len = readlink(to.c_str(), current, sizeof current - 1);
+        if (len > 0 && std::string(current, len) == from) continue;
+        const std::string part = to + ".link." + std::to_string(getpid());
+        unlink(part.c_str());
+        if (symlink(from.c_str(), part.c_str()) != 0) return false;
+        if (rename(part.c_str(), to.c_str()) != 0) {
+            unlink(part.c_str());
+            return false;
+        }
     }
     return true;
 }
