@@ -41,7 +41,7 @@ void CEnterName::Accept() {
     // An Enter that comes before the dialog has begun to appear is left over from the screen
     // before, not an answer; a fade-out begun at nothing would also never report the dialog closed.
     if (!set || set->alpha <= 0.0) return;
-    if (set) set->Hide(-1.0);
+    set->Hide(-1.0);
     accepted = 1;
 }
 

@@ -58,17 +58,20 @@ void PushMove(double gx, double gy) {
     SDL_PushEvent(&e);
 }
 
+void PushButton(Uint32 type, double gx, double gy) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    ToWindow(gx, gy, &e.button.x, &e.button.y);
+    SDL_PushEvent(&e);
+}
+
 void PushClick(double gx, double gy) {
     PushMove(gx, gy);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        ToWindow(gx, gy, &e.button.x, &e.button.y);
-        SDL_PushEvent(&e);
-    }
+    PushButton(SDL_MOUSEBUTTONDOWN, gx, gy);
+    PushButton(SDL_MOUSEBUTTONUP, gx, gy);
 }
 
 void PushKey(SDL_Keycode key, const char* text) {

@@ -14,6 +14,8 @@ std::string ReadFile(const std::string& path);
 
 // Positions are in the 1024x768 logical screen, mapped to the window as the picture is fitted into it.
 void PushMove(double gx, double gy);
+// The left button going down (SDL_MOUSEBUTTONDOWN) or up (SDL_MOUSEBUTTONUP) at the point.
+void PushButton(Uint32 type, double gx, double gy);
 void PushClick(double gx, double gy);
 void PushKey(SDL_Keycode key, const char* text);
 void PushQuit();

@@ -79,19 +79,6 @@ long NowMs() {
 double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(s_soak.rng); }
 int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(s_soak.rng); }
 
-void Button(Uint32 type, double gx, double gy) {
-    int w = 1024, h = 768;
-    if (SDL_Window* win = SDL_GetWindowFromID(1)) SDL_GetWindowSize(win, &w, &h);
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = (int)(gx * w / 1024.0);
-    e.button.y = (int)(gy * h / 768.0);
-    SDL_PushEvent(&e);
-}
-
 // A point of the board's grid when a board is up (most input goes there), else anywhere.
 void RandomPoint(double* x, double* y) {
     const CM3* board = g_pM3;
@@ -113,20 +100,26 @@ const CActivity* OpenActivity(const CMainMenu* menu) {
     return menu->ftd;
 }
 
-// With the menu up and nothing open, once per visit: a level of the table and a game mode at random.
-void PickLevel() {
+// Counts the activities entered and those the player left, and sets the stay of a new one.
+void TrackActivity() {
     Soak& s = s_soak;
-    CMainMenu* menu = g_pMainMenu;
-    const CActivity* open = OpenActivity(menu);
-    if (open != s.lastActivity && s.lastActivity && s.leaving) ++s.left;
-    if (open != s.lastActivity) s.leaving = false;
-    if (open && open != s.lastActivity) {
+    const CActivity* open = OpenActivity(g_pMainMenu);
+    if (open == s.lastActivity) return;
+    if (s.lastActivity && s.leaving) ++s.left;
+    s.leaving = false;
+    if (open) {
         ++s.activities;
         s.enteredAt = std::chrono::steady_clock::now();
         s.stay = Uniform(15, 50);
     }
     s.lastActivity = open;
-    if (open || !menu || menu->story) {
+}
+
+// With the menu up and nothing open, once per visit: a level of the table and a game mode at random.
+void PickLevel() {
+    Soak& s = s_soak;
+    CMainMenu* menu = g_pMainMenu;
+    if (s.lastActivity || !menu || menu->story) {
         s.levelPicked = false;
         return;
     }
@@ -140,7 +133,7 @@ void PickLevel() {
     g_pProfiles->SetMovesLimitMode(mode == 2);
 }
 
-// Past the stay, every second click of the player heads for the way out; true when one was made.
+// Past the stay, once a second the player heads for the way out; true when a click was made.
 bool LeaveActivity(int frame) {
     Soak& s = s_soak;
     CMainMenu* menu = g_pMainMenu;
@@ -196,8 +189,8 @@ std::string Where() {
 void Hook(int frame) {
     Soak& s = s_soak;
     static int minute = 0;
-    const double sinceStart = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
-    if (sinceStart >= 60.0 * (minute + 1)) {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
+    if (elapsed >= 60.0 * (minute + 1)) {
         ++minute;
         std::fprintf(stderr, "soak: %d min, frame %d, %s\n", minute, frame, Where().c_str());
     }
@@ -205,9 +198,9 @@ void Hook(int frame) {
     s_lastFrameMs = NowMs();
     if (g_pM3 && g_pM3 != s.lastBoard) ++s.boards;
     s.lastBoard = g_pM3;
+    TrackActivity();
     PickLevel();
     if (g_pM3 && g_pM3->LevelInfo.FileNumber > 0) s.levelFiles.insert(g_pM3->LevelInfo.FileNumber);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
     if (elapsed >= s.seconds) {
         PostQuit(0);
         return;
@@ -216,7 +209,7 @@ void Hook(int frame) {
         s.dragX += s.dragDX;
         s.dragY += s.dragDY;
         PushMove(s.dragX, s.dragY);
-        if (--s.dragFrames == 0) Button(SDL_MOUSEBUTTONUP, s.dragX, s.dragY);
+        if (--s.dragFrames == 0) PushButton(SDL_MOUSEBUTTONUP, s.dragX, s.dragY);
         return;
     }
     if (LeaveActivity(frame)) return;
@@ -248,7 +241,7 @@ void Hook(int frame) {
         s.dragDX = kDir[d][0] * len / s.dragFrames;
         s.dragDY = kDir[d][1] * len / s.dragFrames;
         PushMove(x, y);
-        Button(SDL_MOUSEBUTTONDOWN, x, y);
+        PushButton(SDL_MOUSEBUTTONDOWN, x, y);
         ++s.drags;
     } else if (what < 97) {
         static const SDL_Keycode kKeys[] = {SDLK_a, SDLK_b, SDLK_z, SDLK_SPACE, SDLK_RETURN, SDLK_BACKSPACE, SDLK_F1};

@@ -1,6 +1,6 @@
 // The balloon of the board's positioned hint: smaller than the hint panels, so that it fits beside
 // the cell it points at in every quarter of the screen (the board places it 180 px above or 60 px
-// below the cell, 20 or 350 px to its left); and the dimming picture of the hints that cut holes.
+// below the cell, 20 or 350 px to its left).
 #include "tools/contentgen/Gen.h"
 
 namespace {
@@ -23,15 +23,6 @@ void GenM3Hints(gen::GenContext& ctx) {
     cairo_set_line_width(c.cr, 1.2);
     cairo_stroke(c.cr);
     c.Save(ctx, "Hints\\pos_balloon.png");
-
-    // The dimming picture of the hints that cut holes in it around the cells they speak of. The
-    // holes are cut into the loaded picture itself, so it is a picture of its own that the loading
-    // screen does not keep: it is read afresh for each such hint and the holes go when it closes.
-    gen::Canvas dim(1024, 768);
-    cairo_rectangle(dim.cr, 0, 0, 1024, 768);
-    gen::SetColor(dim.cr, gen::Hex(0x0B0D1E, 0.45));
-    cairo_fill(dim.cr);
-    dim.Save(ctx, "Hints\\dim_cut.png");
 }
 
 }  // namespace

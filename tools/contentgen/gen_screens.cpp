@@ -229,6 +229,10 @@ void Hints(gen::GenContext& ctx) {
         gen::SetColor(c.cr, gen::Hex(0x0B0D1E, 0.45));
         cairo_fill(c.cr);
         c.Save(ctx, "Hints\\dim.png");
+        // The same picture for the hints that cut holes in it around the cells they speak of. The
+        // holes go into the loaded picture itself, so these hints use one that the loading screen
+        // does not keep: it is read afresh for each of them and the holes go when it closes.
+        c.Save(ctx, "Hints\\dim_cut.png");
     }
 }
 
