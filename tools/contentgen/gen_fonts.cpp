@@ -42,7 +42,7 @@ const FontStyle kFonts[] = {
      gen::pal::WoodDark, 2, gen::Hex(0x000000, 0.45), 2},
     {"FONT_header", "header", "DejaVuSerif-Bold.ttf", 26, gen::pal::Cream, gen::Lighter(gen::pal::Gold, 0.3),
      gen::pal::WoodDark, 2, gen::Hex(0x000000, 0.4), 1},
-    {"FONT_button", "button", "DejaVuSans-Bold.ttf", 22, gen::pal::Cream, gen::Mix(gen::pal::Cream, gen::pal::Gold, 0.35),
+    {"FONT_button", "button", "DejaVuSans-Bold.ttf", 20, gen::pal::Cream, gen::Mix(gen::pal::Cream, gen::pal::Gold, 0.35),
      gen::pal::TealDark, 2, gen::Hex(0x000000, 0.35), 1},
     {"FONT_text", "text", "DejaVuSans.ttf", 19, gen::Hex(0xFFFFFF), gen::Hex(0xFFFFFF), gen::Hex(0x000000, 0), 0,
      gen::Hex(0x000000, 0.55), 1},
