@@ -1,4 +1,5 @@
-// Pictures of the loading screen, the help pages, the hint balloons and the story dialog.
+// Pictures of the loading screen, the help pages' frame and buttons (the pages themselves show the
+// game's own pictures), the hint balloons and the story dialog.
 #include "tools/contentgen/Gen.h"
 
 #include <cmath>
@@ -173,26 +174,6 @@ void Help(gen::GenContext& ctx) {
         cairo_pattern_add_color_stop_rgba(p, 1.0, 0.95, 0.71, 0.24, 0.0);
         gen::FillPattern(c.cr, p);
         c.Save(ctx, "helps\\help_link_glow.png");
-    }
-    {
-        // A small emblem per page topic: six piece shapes in their colours.
-        const Rgba colors[6] = {pal::Red, pal::Orange, pal::Yellow, pal::Green, pal::Blue, pal::Purple};
-        Canvas c(420, 80);
-        for (int i = 0; i < 6; ++i) {
-            const double x = 35 + i * 70, y = 40;
-            const int sides = 3 + i;
-            for (int k = 0; k < sides; ++k) {
-                const double a = -M_PI / 2 + k * 2 * M_PI / sides;
-                if (k == 0) cairo_move_to(c.cr, x + 26 * std::cos(a), y + 26 * std::sin(a));
-                else cairo_line_to(c.cr, x + 26 * std::cos(a), y + 26 * std::sin(a));
-            }
-            cairo_close_path(c.cr);
-            gen::FillVertical(c.cr, y - 26, y + 26, gen::Lighter(colors[i], 0.4), gen::Darker(colors[i], 0.2));
-            gen::SetColor(c.cr, pal::Ink);
-            cairo_set_line_width(c.cr, 2);
-            cairo_stroke(c.cr);
-        }
-        c.Save(ctx, "helps\\help_pieces.png");
     }
 }
 
