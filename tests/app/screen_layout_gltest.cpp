@@ -11,12 +11,15 @@
 #include "framework/scene/CFont.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/scene/CSprite.h"
+#include "match3/CM3.h"
+#include "match3/M3Format.h"
 #include "tests/support/FakePyx.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -310,3 +313,123 @@ TEST_F(ShippedData, TheStoryPortraitAndTextsSitOnTheParchment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faults a filled-in text must not have: a doubled article ("the The Old Bridge"), a sign before a
+// count ("- 4"), a plural after one ("1 more coins"), a conversion left unfilled.
+std::string TextFault(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = (char)std::tolower((unsigned char)c);
+    for (const char* a : {"the ", "a ", "an "})
+        for (const char* b : {"the ", "a ", "an "})
+            for (size_t at = lower.find(std::string(a) + b); at != std::string::npos;
+                 at = lower.find(std::string(a) + b, at + 1))
+                if (at == 0 || !std::isalpha((unsigned char)lower[at - 1])) return "a doubled article";
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const bool sign = text[i] == '-' || text[i] == '+';
+        const size_t d = text[i + 1] == ' ' ? i + 2 : i + 1;
+        if (sign && d < text.size() && std::isdigit((unsigned char)text[d]) && (i == 0 || text[i - 1] == ' '))
+            return "a sign before a count";
+    }
+    if (lower.rfind("1 more coins", 0) == 0 || lower.find(" 1 more coins") != std::string::npos)
+        return "one coin spoken of as several";
+    if (text.find('%') != std::string::npos) return "a conversion left unfilled";
+    return "";
+}
+
+}  // namespace
+
+// The level-complete texts as the game fills them, with every building title the city has and the
+// counts a player meets; and every text of the other dialogs as it stands.
+TEST_F(ShippedData, FilledDialogTextsReadAsEnglish) {
+    TiXmlDocument city;
+    char* changes = CResourceManager::LoadTextResource("graph\\city\\changes.xml");
+    ASSERT_NE(changes, nullptr);
+    city.Parse(changes, nullptr, TIXML_ENCODING_LEGACY);
+    free(changes);
+    std::vector<std::string> titles;
+    for (const TiXmlElement* list = city.FirstChildElement("ElementsList"); list; list = list->NextSiblingElement("ElementsList"))
+        for (const TiXmlElement* c = list->FirstChildElement("Change"); c; c = c->NextSiblingElement("Change"))
+            if (const char* t = c->Attribute("title")) titles.push_back(t);
+    ASSERT_GE(titles.size(), 10u);
+
+    CPicturesSet dialog(nullptr, 0);
+    ASSERT_TRUE(dialog.Load("dialogs\\level_complete.xml"));
+    auto pattern = [&](int id) {
+        const char* t = dialog.GetElementText(id);
+        return std::string(t ? t : "");
+    };
+    std::vector<std::string> filled;
+    for (const std::string& title : titles) {
+        for (int left : {2, 17, 250}) filled.push_back(M3FormatText(pattern(35), {left, title.c_str()}));
+        filled.push_back(M3FormatText(pattern(36), {1, title.c_str()}));
+        filled.push_back(M3FormatText(pattern(37), {title.c_str()}));
+    }
+    for (int coins : {0, 1, 250}) {
+        filled.push_back(M3FormatText(pattern(34), {coins}));
+        filled.push_back(CM3::TransferCounterText(coins));
+    }
+    filled.push_back(M3FormatText(pattern(131), {1, 5, 2, 0}));
+    filled.push_back(M3FormatText(pattern(132), {12, 20}));
+    for (const std::string& text : filled) EXPECT_EQ(TextFault(text), "") << text;
+
+    for (const std::string& file : PackFiles("dialogs\\", ".xml")) {
+        CPicturesSet set(nullptr, 0);
+        if (!set.Load(file.c_str())) continue;
+        for (const CPicturesSet::Element& e : set.elements) {
+            if (e.type != CPicturesSet::ELEMENT_TEXT || !e.text) continue;
+            const std::string text = e.text;
+            if (text.find('%') != std::string::npos) continue;  // a pattern, filled above
+            EXPECT_EQ(TextFault(text), "") << file << ": " << text;
+        }
+    }
+    // The checker itself: each fault that was met in play is found.
+    EXPECT_NE(TextFault("5 more coins until the The Old Bridge is rebuilt"), "");
+    EXPECT_NE(TextFault("- 4"), "");
+    EXPECT_NE(TextFault("1 more coins to rebuild the Mill"), "");
+    EXPECT_EQ(TextFault("Play a free card one rank above or below"), "");
+    EXPECT_EQ(TextFault("11 more coins to rebuild the Mill"), "");
+}
+
+// The help pages draw the game's own pictures, scenes and effects: every file a page names is in
+// the shipped data (a picture renamed elsewhere would leave a hole in the page), each page of the
+// game's rules shows some, and the two link pages keep their links and their own touch areas over
+// the arrows and the close button (they take the mouse themselves).
+TEST_F(ShippedData, HelpPagesShowTheGamesOwnPicturesAndKeepTheirLinks) {
+    for (int page = 1; page <= 9; ++page) {
+        SCOPED_TRACE(page);
+        const std::string file = "helps\\" + std::to_string(page) + ".xml";
+        char* text = CResourceManager::LoadTextResource(file.c_str());
+        ASSERT_NE(text, nullptr);
+        TiXmlDocument doc;
+        doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+        free(text);
+        ASSERT_FALSE(doc.Error());
+        int pictures = 0, titles = 0;
+        std::vector<int> ids;
+        for (const TiXmlElement* e = doc.FirstChildElement("ElementsList")->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            int id = 0;
+            e->QueryIntAttribute("id", &id);
+            if (id) ids.push_back(id);
+            if (const char* font = e->Attribute("font")) titles += std::strcmp(font, "FONT_title") == 0;
+            const char* fname = e->Attribute("fname");
+            if (!fname) continue;
+            uint32_t size = 0;
+            void* data = pyx.pack.Load(fname, &size);
+            EXPECT_NE(data, nullptr) << fname << " is not in the game's data";
+            free(data);
+            if (std::strncmp(fname, "helps\\", 6) != 0) ++pictures;
+        }
+        EXPECT_EQ(titles, 1);
+        auto has = [&](int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+        if (page >= 8) {
+            EXPECT_TRUE(has(1) && has(3)) << "the arrow back and the close button";
+            EXPECT_EQ(has(2), page == 8) << "the arrow on";
+            for (int link : page == 8 ? std::vector<int>{1, 2, 3} : std::vector<int>{3}) {
+                EXPECT_TRUE(has(100 + link) && has(200 + link)) << "link " << link;
+            }
+        }
+        EXPECT_GE(pictures, page == 8 ? 1 : 4);
+    }
+}
