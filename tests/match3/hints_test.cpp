@@ -1082,3 +1082,37 @@ TEST(ShippedHints, LevelOneShowsTheSwapHintEarly) {
     const std::vector<std::string>& loaded = h.pyx.loadedFiles;
     EXPECT_NE(std::find(loaded.begin(), loaded.end(), "Hints\\m3_swap.xml"), loaded.end());
 }
+
+// A hint that appears while the player holds a piece leaves the drag to the player: moving on
+// swaps it. A press made while the hint is open starts no drag.
+TEST(ShippedHints, AHintThatAppearsMidDragLeavesTheSwapToTheDrag) {
+    board_test::BoardHarness h;
+    h.pyx.fileRoot = std::string(BM_TEST_SOURCE_DIR) + "/content";
+    CM3* board = h.Start("", 1);
+    ASSERT_TRUE(board->Ready);
+    ASSERT_TRUE(h.Settle());
+    // A pair of neighbours whose swap makes a run.
+    int col = -1, row = -1;
+    for (int r = 0; r < M3_ROWS && col < 0; ++r)
+        for (int c = 0; c + 1 < M3_COLS && col < 0; ++c)
+            if (board->CanSwap(c, r, c + 1, r) && board->SwapWouldMatch(c, r, c + 1, r)) col = c, row = r;
+    ASSERT_GE(col, 0) << "no move on the board";
+    const CM3Cell* cell = board->GetCell(col, row);
+    const double x = cell->X + board->CellW / 2.0, y = cell->Y + board->CellH / 2.0;
+    board->OnLButtonDown(x, y);
+    ASSERT_TRUE(board->HasSelection && board->Dragging);
+    for (int i = 0; i < 600 && !board->Hint; ++i) h.Step();
+    ASSERT_NE(board->Hint, nullptr) << "the swap hint of level 1";
+    board->OnMouseMove(x + 20, y);
+    EXPECT_EQ(board->MovesMade, 1);
+    EXPECT_TRUE(board->GetCell(col, row)->Item->Swapping);
+    EXPECT_TRUE(board->GetCell(col + 1, row)->Item->Swapping);
+    board->OnLButtonUp(x + 20, y);
+    EXPECT_NE(board->Hint, nullptr) << "the hint stays for its own click";
+
+    // A fresh press under the open hint is the hint's, not a drag.
+    h.Step(60);
+    board->OnLButtonDown(x, y);
+    EXPECT_FALSE(board->Dragging);
+    EXPECT_FALSE(board->HasSelection);
+}
