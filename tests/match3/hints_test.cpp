@@ -60,7 +60,7 @@ struct HintBoard : CannonBoard {
         std::string set = "<ElementsList>";
         for (int id : {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15}) {
             const std::string name = "Hints\\p" + std::to_string(id) + ".png";
-            harness.AddPicture(name, id == 1 ? 1024 : 32, id == 1 ? 768 : 32);
+            harness.AddPicture(name, id == 1 ? 1024 : id == 2 ? 360 : 32, id == 1 ? 768 : id == 2 ? 124 : 32);
             set += "<Texture id=\"" + std::to_string(id) + "\" fname=\"" + name + "\" x=\"0\" y=\"0\"" +
                    (id == 1 || id == 2 ? "" : " alpha=\"0\"") + " />";
         }
@@ -74,11 +74,30 @@ struct HintBoard : CannonBoard {
             if (board.Hint->set->GetElementAlpha(id) > 0.5) shown = shown ? -1 : id;
         return shown;
     }
-    // Where the open hint put its balloon.
-    std::pair<double, double> Balloon() const {
-        double x = -1, y = -1;
-        if (board.Hint && board.Hint->set) board.Hint->set->GetElementPosition(2, &x, &y);
-        return {x, y};
+    // The open positioned hint points at the cell whose top-left is (x, y): the tip of its one
+    // shown pointer (6 pixels in from the corner the pointer names) touches the cell's middle column
+    // at its lower or upper edge; the balloon lies towards the middle of the screen, clear of the
+    // cell, below the board's top bar and on the screen.
+    bool PointsAt(double x, double y) const {
+        if (!board.Hint || !board.Hint->set) return false;
+        CPicturesSet* set = board.Hint->set;
+        int shown = 0;
+        for (int id = 3; id <= 6; ++id)
+            if (set->GetElementAlpha(id) > 0.5) shown = shown ? -1 : id;
+        if (shown <= 0) return false;
+        const CPicturesSet::Element* arrow = set->GetElement(shown);
+        double w = 0, h = 0;
+        arrow->Sprite()->GetSize(&w, &h);
+        const bool right = shown == 6 || shown == 4, down = shown == 3 || shown == 4;
+        const double tipX = arrow->x + (right ? w - 6 : 6), tipY = arrow->y + (down ? h - 6 : 6);
+        const int cw = board.CellW, ch = board.CellH;
+        if (tipX < x || tipX > x + cw) return false;
+        if (std::abs(tipY - (down ? y : y + ch)) > 6) return false;
+        CHint::Rect r;
+        if (!board.Hint->GetBalloonRect(&r)) return false;
+        const bool clear = r.x1 <= x || r.x0 >= x + cw || r.y1 <= y || r.y0 >= y + ch;
+        const bool towardsMiddle = x < 512 ? r.x1 > x + cw : r.x0 < x;
+        return clear && towardsMiddle && r.y0 >= 84 && r.x0 >= 0 && r.x1 <= 1024 && r.y1 <= 768;
     }
     CM3CoinItem* Coin(int col, int row, int kind) {
         CM3CoinItem* coin = Put(col, row, new CM3CoinItem());
@@ -293,32 +312,22 @@ TEST(Hints, GoneItemGivesTheCheckpointUp) {
     EXPECT_EQ(row, -1);
 }
 
-// The balloon goes beside the cell, towards the middle of the screen, with the arrow of its
-// quarter; the picture asked for shows; without highlight the dimming picture is hidden.
+// The balloon goes beside the cell, towards the middle of the screen, with the pointer of its
+// quarter between them, its tip at the cell; the balloon covers neither the cell nor the top bar.
+// The picture asked for shows; without highlight the dimming picture is hidden.
 TEST(Hints, PositionedHintQuadrants) {
-    struct Case { int x, y; double bx, by; int arrow; };
-    const Case cases[] = {{100, 100, 80, 160, 5}, {100, 400, 80, 220, 3}, {600, 100, 250, 160, 6},
-                          {600, 400, 250, 220, 4}, {511, 379, 491, 439, 5}, {512, 380, 162, 200, 4}};
+    struct Case { int x, y; int arrow; };
+    const Case cases[] = {{100, 100, 5}, {100, 400, 3}, {600, 100, 6}, {600, 400, 4}, {511, 379, 5}, {512, 380, 4}};
     for (const Case& c : cases) {
         HintBoard b;
-        std::string set = "<ElementsList>";
-        for (int id : {1, 2, 3, 4, 5, 6, 10, 11}) {
-            const std::string name = "Hints\\p" + std::to_string(id) + ".png";
-            b.harness.AddPicture("Hints\\p" + std::to_string(id) + ".png", 32, 32);
-            set += "<Texture id=\"" + std::to_string(id) + "\" fname=\"" + name + "\" x=\"0\" y=\"0\"" +
-                   (id == 1 || id == 2 ? "" : " alpha=\"0\"") + " />";
-        }
-        b.harness.AddFile("Hints\\positioning.xml", set + "</ElementsList>");
+        b.PositioningFile();
         ASSERT_TRUE(b.board.ShowPositionedHint(c.x, c.y, 10, false));
         ASSERT_NE(b.board.Hint, nullptr);
         CPicturesSet* shown = b.board.Hint->set;
         ASSERT_NE(shown, nullptr);
-        double x = 0, y = 0;
-        ASSERT_TRUE(shown->GetElementPosition(2, &x, &y));
-        EXPECT_DOUBLE_EQ(x, c.bx) << c.x << "," << c.y;
-        EXPECT_DOUBLE_EQ(y, c.by) << c.x << "," << c.y;
         for (int arrow = 3; arrow <= 6; ++arrow)
             EXPECT_DOUBLE_EQ(shown->GetElementAlpha(arrow), arrow == c.arrow ? 1.0 : 0.0) << c.x << "," << c.y;
+        EXPECT_TRUE(b.PointsAt(c.x, c.y)) << c.x << "," << c.y;
         EXPECT_DOUBLE_EQ(shown->GetElementAlpha(10), 1.0);
         EXPECT_DOUBLE_EQ(shown->GetElementAlpha(11), 0.0);
         EXPECT_DOUBLE_EQ(shown->GetElementAlpha(1), 0.0);
@@ -422,15 +431,6 @@ TEST(Hints, MaskCutsOnlyPictures) {
     }
 }
 
-namespace {
-
-// Where the positioned hint puts the balloon for a cell whose top-left is (x, y).
-std::pair<double, double> BalloonFor(double x, double y) {
-    const int ix = (int)x, iy = (int)y;
-    return {ix < 512 ? ix - 20 : ix - 350, iy < 380 ? iy + 60 : iy - 180};
-}
-
-}  // namespace
 
 // The situation hints look two cells away from their item: each finds its partner only where the
 // rule says, at the edges of the grid too, and only when the swap that it suggests can be made.
@@ -582,7 +582,7 @@ TEST(Hints, SituationHintsFindTheirPartner) {
         c.build(b, &at);
         EXPECT_EQ(b.ShownPicture(), c.picture) << c.what;
         if (c.picture == 0 || !at) continue;
-        EXPECT_EQ(b.Balloon(), BalloonFor(at->X, at->Y)) << c.what;
+        EXPECT_TRUE(b.PointsAt(at->X, at->Y)) << c.what;
         EXPECT_DOUBLE_EQ(b.board.Hint->set->GetElementAlpha(1), 0.0) << c.what << ": no dimming";
     }
 }
@@ -690,7 +690,7 @@ TEST(Hints, DiceHintPointsAtTheBonus) {
         dice->Update(1.0 / 60.0);
         EXPECT_FALSE(dice->Appearing);
         ASSERT_EQ(b.ShownPicture(), 11) << cell.first;
-        EXPECT_EQ(b.Balloon(), BalloonFor(dice->X, dice->Y)) << cell.first;
+        EXPECT_TRUE(b.PointsAt(dice->X, dice->Y)) << cell.first;
         EXPECT_DOUBLE_EQ(b.board.Hint->set->GetElementAlpha(1), 1.0);
         const int x = (int)dice->X, y = (int)dice->Y;
         auto at = [&](int px, int py) { return pixels[(size_t)py * texW + px]; };
@@ -727,7 +727,7 @@ TEST(Hints, TutorialIdleHintAfterASwap) {
     b.board.GetCell(8, 1)->DeleteItem(false);
     b.hints.OnSwap();
     ASSERT_EQ(b.ShownPicture(), 10);
-    EXPECT_EQ(b.Balloon(), BalloonFor(coin->X, coin->Y)) << "the coin that is not being removed";
+    EXPECT_TRUE(b.PointsAt(coin->X, coin->Y)) << "the coin that is not being removed";
     EXPECT_EQ(b.hints.IdleHintsShown, 2);
     b.CloseHint();
     b.hints.CoinIdleTime = 500.0;
