@@ -71,6 +71,12 @@ bool ElementRect(const Element& e, Rect* r) {
         *r = {e.x, e.y, e.x + w * e.scale, e.y + h * e.scale};
         return true;
     }
+    case CPicturesSet::ELEMENT_SCN: {
+        // A scene is drawn about its position; the board's scenes fill a 64-pixel cell at half size.
+        const double half = 64 * e.scale;
+        *r = {e.x - half, e.y - half, e.x + half, e.y + half};
+        return true;
+    }
     default:
         return false;
     }

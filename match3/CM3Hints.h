@@ -81,10 +81,12 @@ public:
     enum Decision { kReady, kWait, kGiveUp };
     // The decision rule over the conditions as they were just evaluated (Found set).
     Decision Decide(const CM3HintCheckpoint& cp) const;
+    // Fires the checkpoint now: its timing, and its hint (when it names one) with the holes of its
+    // mask around the cells of its conditions as last evaluated, the balloon clear of them.
+    void Fire(CM3HintCheckpoint& cp);
 
 private:
     // Evaluates the conditions (Found, FoundCol/Row) and decides.
     Decision Evaluate(CM3HintCheckpoint& cp) const;
-    void Fire(CM3HintCheckpoint& cp);
     CM3* Board;
 };

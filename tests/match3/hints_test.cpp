@@ -878,33 +878,6 @@ std::string ElementPicture(const std::string& setFile, int id) {
     return "";
 }
 
-// The size of a picture that contentgen draws, from its PNG header; false when it is not there.
-bool GeneratedPictureSize(std::string name, int* w, int* h) {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    std::ifstream in(std::string(BM_BINARY_DIR) + "/content-gen/" + name, std::ios::binary);
-    unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof(head))) return false;
-    *w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
-    *h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
-    return true;
-}
-
-// The position of texture element `id` of a picture-set file; false without one.
-bool ElementPosition(const std::string& setFile, int id, int* x, int* y) {
-    TiXmlDocument doc;
-    doc.Parse(ReadContent(setFile).c_str());
-    for (const TiXmlElement* root = doc.FirstChildElement(); root; root = root->NextSiblingElement())
-        for (const TiXmlElement* e = root->FirstChildElement("Texture"); e; e = e->NextSiblingElement("Texture")) {
-            int n = 0;
-            if (e->QueryIntAttribute("id", &n) != TIXML_SUCCESS || n != id) continue;
-            *x = *y = 0;
-            e->QueryIntAttribute("x", x);
-            e->QueryIntAttribute("y", y);
-            return true;
-        }
-    return false;
-}
-
 // Every "x=value" of the cells of a level file (the kind of coin, box, ... that it sets up).
 std::set<std::string> LevelCellAttributes(int file) {
     char name[32];
@@ -1014,18 +987,8 @@ TEST(ShippedHints, CheckpointsNameRealFilesAndCells) {
                 const std::string picture = ElementPicture(cp.fname, cp.HintMask);
                 EXPECT_FALSE(picture.empty()) << cp.fname << " has no picture " << cp.HintMask;
                 EXPECT_EQ(reslist.find("\"" + picture + "\""), std::string::npos) << picture << " is kept loaded";
-                // The balloon must not hide the cells that the holes show.
-                int bx = 0, by = 0, bw = 0, bh = 0;
-                ASSERT_TRUE(ElementPosition(cp.fname, 2, &bx, &by)) << cp.fname << " has no balloon";
-                ASSERT_TRUE(GeneratedPictureSize(ElementPicture(cp.fname, 2), &bw, &bh)) << "build the game data";
-                for (const CM3HintCondition& c : cp.Conditions) {
-                    const CM3Cell* cell = board->GetCell(c.Col, c.Row);
-                    if (!cell) continue;
-                    const int x1 = (int)(cell->X - 9), y1 = (int)(cell->Y - 9);
-                    const int x2 = x1 + board->CellW + 20, y2 = y1 + board->CellH + 20;
-                    EXPECT_TRUE(x2 <= bx || x1 >= bx + bw || y2 <= by || y1 >= by + bh)
-                        << cp.fname << ": the balloon covers the hole around " << c.Col << "," << c.Row;
-                }
+                // (Where the balloon goes, clear of the holes, the layout test measures with the
+                // game's own data: tests/app/screen_layout_gltest.cpp.)
             }
             for (const CM3HintCondition& c : cp.Conditions) {
                 const CM3Cell* cell = board->GetCell(c.Col, c.Row);
@@ -1115,4 +1078,61 @@ TEST(ShippedHints, AHintThatAppearsMidDragLeavesTheSwapToTheDrag) {
     board->OnLButtonDown(x, y);
     EXPECT_FALSE(board->Dragging);
     EXPECT_FALSE(board->HasSelection);
+}
+
+// A board hint's balloon goes clear of the cells its checkpoint names and of the top bar, on the
+// screen, even where the board fills the whole screen; with room beside the board it leaves the
+// board alone.
+TEST(Hints, CheckpointBalloonsKeepClearOfTheirCellsAndTheBar) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> cells;   // the cells the checkpoint names
+        int balloonY;                              // where the file puts the balloon
+    };
+    const Case cases[] = {
+        {"cells under the file's place", {{8, 9}, {9, 9}, {10, 9}}, 520},
+        {"cells at the top of the screen", {{8, 1}, {9, 1}}, 10},
+        {"cells all over", {{3, 2}, {15, 2}, {3, 9}, {15, 9}, {9, 5}}, 300},
+    };
+    for (const Case& k : cases) {
+        HintBoard b;
+        b.harness.AddPicture("Hints\\bal.png", 360, 124);
+        b.harness.AddFile("Hints\\a.xml", "<ElementsList><Texture id=\"2\" fname=\"Hints\\bal.png\" x=\"252\" y=\"" +
+                                               std::to_string(k.balloonY) + "\" /></ElementsList>");
+        std::string level = "<Level xml=\"7\"><Checkpoint Num=\"1\" fname=\"Hints\\a.xml\">";
+        for (const auto& c : k.cells)
+            level += "<Cell x=\"" + std::to_string(c.first) + "\" y=\"" + std::to_string(c.second) + "\" />";
+        b.Load(level + "</Checkpoint></Level>");
+        b.hints.Update(0.25);
+        ASSERT_NE(b.board.Hint, nullptr) << k.what;
+        CHint::Rect r;
+        ASSERT_TRUE(b.board.Hint->GetBalloonRect(&r)) << k.what;
+        EXPECT_DOUBLE_EQ(r.Width(), 360) << k.what;
+        EXPECT_GE(r.y0, m3_hint_place::PanelBottom(b.board)) << k.what;
+        EXPECT_TRUE(r.x0 >= 0 && r.x1 <= 1024 && r.y1 <= 768) << k.what;
+        for (const auto& c : k.cells) {
+            const CM3HintRect around = m3_hint_place::AroundCell(b.board, c.first, c.second, 0);
+            EXPECT_TRUE(around.x2 <= r.x0 || around.x1 >= r.x1 || around.y2 <= r.y0 || around.y1 >= r.y1)
+                << k.what << ": covers " << c.first << "," << c.second;
+        }
+    }
+    // A small board leaves room: the balloon covers none of it.
+    HintBoard b;
+    for (int c = 0; c < M3_COLS; ++c)
+        for (int r = 0; r < M3_ROWS; ++r)
+            if (c < 6 || c > 12 || r < 4 || r > 10) {
+                delete b.board.Cells[M3CellIndex(c, r)];
+                b.board.Cells[M3CellIndex(c, r)] = nullptr;
+            }
+    b.harness.AddPicture("Hints\\bal.png", 360, 124);
+    b.harness.AddFile("Hints\\a.xml", "<ElementsList><Texture id=\"2\" fname=\"Hints\\bal.png\" x=\"252\" y=\"300\" /></ElementsList>");
+    CHint hint(nullptr, "Hints\\a.xml", CHint::KIND_BLOCKING);
+    m3_hint_place::PlaceBalloon(b.board, hint, {});
+    CHint::Rect r;
+    ASSERT_TRUE(hint.GetBalloonRect(&r));
+    for (const CM3Cell* cell : b.board.Cells) {
+        if (!cell) continue;
+        EXPECT_TRUE(cell->X + 64 <= r.x0 || cell->X >= r.x1 || cell->Y + 64 <= r.y0 || cell->Y >= r.y1)
+            << "covers the cell at " << cell->X << "," << cell->Y;
+    }
 }
