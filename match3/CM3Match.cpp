@@ -315,8 +315,10 @@ int CM3::ReshufflePieces(int maxAttempts) {
 }
 
 void CM3::CheckNoMoves(double dt) {
-    if (!GoalsDone && !ShuffleRunning && !ReshuffleHopeless &&
-        ((IdleTime > 1.5 && PossibleMoves < 2) || (IdleTime > 0.2 && ShuffleRequested))) {
+    // A board known to have no layout with a move is not looked at again until it changes; a dice
+    // still asks for its reshuffle, which is always served (the board waits for it).
+    const bool idleCheck = !ReshuffleHopeless && IdleTime > 1.5 && PossibleMoves < 2;
+    if (!GoalsDone && !ShuffleRunning && (idleCheck || (IdleTime > 0.2 && ShuffleRequested))) {
         PossibleMoves = CountPossibleMoves();
         if (PossibleMoves == 0 || ShuffleRequested) {
             ShuffleRunning = true;

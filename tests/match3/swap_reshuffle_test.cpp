@@ -120,6 +120,38 @@ TEST(Reshuffle, ABoardWithoutAnyLayoutIsTriedOnceWithinTheBound) {
     EXPECT_TRUE(one.board.ReshuffleHopeless);
 }
 
+// A dice fired on a board that has no layout with a move still gets its reshuffle: the board
+// is not interactive while the dice's request waits, and it must not wait for ever.
+TEST(Reshuffle, ADiceOnAHopelessBoardIsServedAndTheBoardPlaysOn) {
+    // The blocks can never line up three; the two cells of the second move region never make a
+    // move, so the dice (a move of its own region) cannot save the board either.
+    MapBoard b({"01.23.....01", "23.01", ".....", "01.23", "23.01"}, 4);
+    b.board.GetCell(10, 0)->Attr[CM3Cell::A_NeedMoves] = 1;
+    b.board.GetCell(11, 0)->Attr[CM3Cell::A_NeedMoves] = 1;
+    CM3BonusItem* dice = b.Put(6, 0, new CM3BonusItem());
+    dice->SetKind(M3_BONUS_DICE, true);
+    CheckAfterIdle(b.board, 2.0);
+    ASSERT_TRUE(b.board.ShuffleRunning);
+    ASSERT_TRUE(b.board.ReshuffleHopeless);
+    b.Frames(90);
+    ASSERT_FALSE(b.board.ShuffleRunning);
+    ASSERT_TRUE(b.board.IsBoardInteractive());
+
+    b.board.OnBonusClick(6, 0);
+    b.board.OnBonusClick(6, 0);
+    ASSERT_TRUE(dice->Activated);
+    EXPECT_FALSE(b.board.IsBoardInteractive()) << "the request holds the board";
+    int frames = 0;
+    while (!b.board.IsBoardInteractive() && frames < 300) {
+        b.Frames(1);
+        ++frames;
+    }
+    EXPECT_TRUE(b.board.IsBoardInteractive()) << "still waiting after 5 s";
+    EXPECT_FALSE(b.board.ShuffleRequested);
+    EXPECT_GE(frames, 60) << "the reshuffle's second";
+    EXPECT_TRUE(dice->Removing) << "the dice is spent";
+}
+
 TEST(Reshuffle, NothingOnceTheGoalsAreDone) {
     MapBoard b({"01"}, 2);
     b.board.GoalsDone = true;
