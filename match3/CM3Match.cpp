@@ -1,5 +1,6 @@
 // Finding runs and counting moves on item snapshots, and the tests of which pieces and cells
-// take part. Resolving runs, gravity and the stuck-board reshuffle are steps of the frame.
+// take part. Resolving runs, gravity and the stuck-board check (CM3Reshuffle.cpp) are steps of the
+// frame.
 #include "match3/CM3.h"
 
 #include "match3/items/CItemDebris.h"
