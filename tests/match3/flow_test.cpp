@@ -174,7 +174,7 @@ TEST(FlowTransfer, CountsUpThenDownByTheLevelsCoins) {
     EXPECT_EQ(w.board->TransferCounter, 1);
     w.Step(100, dt);
     EXPECT_EQ(w.board->TransferCounter, 3);  // stops at the level's coins
-    EXPECT_EQ(w.Text(w.Dialog(), 12), "3");
+    EXPECT_EQ(w.Text(w.Dialog(), 12), "- 3");
     EXPECT_EQ(w.Text(w.Dialog(), 35), "6 more coins to rebuild the Mill");
 
     w.board->OnMessage(1, w.Dialog());  // collect
@@ -182,7 +182,7 @@ TEST(FlowTransfer, CountsUpThenDownByTheLevelsCoins) {
     EXPECT_EQ(w.board->TransferCounter, 3);
     ASSERT_TRUE(w.StepUntil([&] { return w.board->TransferCounter == 2; }, 0.2, dt));
     EXPECT_EQ(w.board->TransferTimer, 0.0);
-    EXPECT_EQ(w.Text(w.Dialog(), 12), "2");
+    EXPECT_EQ(w.Text(w.Dialog(), 12), "- 2");
     EXPECT_EQ(w.Text(w.Dialog(), 35), "5 more coins to rebuild the Mill");
     EXPECT_EQ(w.Text(w.Dialog(), 34), "Coins in your purse: 51");
     w.Step(4, dt);
@@ -288,7 +288,7 @@ TEST(FlowTransfer, TheNextElementsCoinsAddUpTheLevelsBeforeIt) {
         for (int left = 2; left >= 0; --left) {
             ASSERT_TRUE(f.StepUntil([&] { return b->TransferCounter == left; }, 1.0));
             EXPECT_EQ(f.Text(dialog, 35), k.texts[3 - left]);
-            EXPECT_EQ(f.Text(dialog, 12), std::to_string(left));
+            EXPECT_EQ(f.Text(dialog, 12), "- " + std::to_string(left));
         }
     }
 }
