@@ -14,12 +14,11 @@
 #include "match3/items/CM3StandartItem.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
-// Steps of work, each about a nanosecond here: a line of three looked at is one, drawing a colour
-// this many, one pass of the run finder over the grid this many.
+// Steps of work, each about a nanosecond as measured (bench/board_reshuffle.cpp): a line of three
+// looked at is one, drawing a colour this many, one pass of the run finder over the grid this many.
 const long kDrawWork = 50;
 const long kScanWork = 1800;
 
