@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <cstring>
+#include <string>
 
 CHog* g_pHog = nullptr;
 
