@@ -2,7 +2,6 @@
 
 #include "app/CEnterName.h"
 #include "app/CGame.h"
-#include "app/CGameGUI.h"
 #include "app/CMainMenu.h"
 #include "app/CPersonage.h"
 #include "app/CWyvernApp.h"
