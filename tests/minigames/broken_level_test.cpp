@@ -6,9 +6,6 @@
 #include "app/CMainMenu.h"
 #include "engine/platform/Platform.h"
 #include "game/GameCreators.h"
-#include "minigames/ftd/CFtd.h"
-#include "minigames/hog/CHog.h"
-#include "minigames/solitaire/CSolitaire.h"
 #include "tests/app/menu_env.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +27,7 @@ struct BrokenLevelFixture {
     CMainMenu* menu = nullptr;
 
     explicit BrokenLevelFixture(int entry) : env("broken_level") {
-        // The particle loaders report the effects these scenes miss in a message box: no window.
+        // Loaders report what these scenes miss in message boxes: the hook keeps them off screen.
         plat::SetMessageBoxHook([](const char*, const char*) {});
         InstallGameCreators();
         EXPECT_TRUE(env.profiles.LoadLevelTableFromText(kTable));
