@@ -42,7 +42,8 @@ int IntAttr(const TiXmlElement* e, const char* name) {
 
 std::string CM3::TransferCoinsText(int coins) const { return M3FormatText(TransferFormats[TF_COINS], {coins}); }
 
-std::string CM3::TransferCounterText(int coins) { return std::to_string(coins); }
+// The dialog's own counter format: a dash, then the count.
+std::string CM3::TransferCounterText(int coins) { return "- " + std::to_string(coins); }
 
 int CM3::CountLevelCoins(const char* levelText) {
     TiXmlDocument doc;

@@ -561,10 +561,8 @@ TEST_F(ShippedData, FilledDialogTextsReadAsEnglish) {
         filled.push_back(M3FormatText(pattern(36), {1, title.c_str()}));
         filled.push_back(M3FormatText(pattern(37), {title.c_str()}));
     }
-    for (int coins : {0, 1, 250}) {
-        filled.push_back(M3FormatText(pattern(34), {coins}));
-        filled.push_back(CM3::TransferCounterText(coins));
-    }
+    // The counter beside the coin keeps the dialog's own "- N" under its caption; the sentences are ours.
+    for (int coins : {0, 1, 250}) filled.push_back(M3FormatText(pattern(34), {coins}));
     filled.push_back(M3FormatText(pattern(131), {1, 5, 2, 0}));
     filled.push_back(M3FormatText(pattern(132), {12, 20}));
     for (const std::string& text : filled) EXPECT_EQ(TextFault(text), "") << text;

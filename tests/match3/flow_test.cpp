@@ -103,6 +103,27 @@ TEST(FlowEnd, ALevelWithoutCoinsIsWonOnceIdle) {
     EXPECT_NE(b->LevelCompleteDialog, nullptr);
 }
 
+// A trunk that has not opened is a goal like a coin: the level does not end while it stands
+// (its coin has yet to come out), and is won once it has gone.
+TEST(FlowEnd, AShutTrunkKeepsTheLevelFromBeingWon) {
+    FlowBoard f("trunk");
+    std::string level = FlowLevel(0);
+    level.insert(level.rfind("</Level>"),
+                 "<Line num=\"2\"><Cell num=\"10\" Trunk=\"1\" Param=\"Coin1 x=5 y=2\" />"
+                 "<Cell num=\"11\" Trunk=\"1\" /></Line>"
+                 "<Line num=\"3\"><Cell num=\"10\" Trunk=\"1\" /><Cell num=\"11\" Trunk=\"1\" /></Line>");
+    CM3* b = f.Start(level);
+    ASSERT_TRUE(f.h.Settle());
+    ASSERT_EQ(CM3Cell::GetItemType(b->GetCell(10, 2)), M3_ITEM_TRUNK);
+    EXPECT_FALSE(f.StepUntil([&] { return Idle(b); }, 4.0));
+    EXPECT_FALSE(b->EndReached);
+    EXPECT_FALSE(b->GoalsDone);
+    for (int c = 10; c <= 11; ++c)
+        for (int r = 2; r <= 3; ++r) b->GetCell(c, r)->DeleteItem(false);
+    ASSERT_TRUE(f.StepUntil([&] { return Idle(b); }, 4.0));
+    EXPECT_TRUE(b->LevelWon);
+}
+
 // ---- the HUD -----------------------------------------------------------------------------------
 
 TEST(FlowHud, CoinsLimitTextAndBarFollowTheLevel) {
@@ -200,7 +221,7 @@ TEST(FlowTransfer, CountsUpThenDownByTheLevelsCoins) {
     EXPECT_EQ(w.board->TransferCounter, 1);
     w.Step(100, dt);
     EXPECT_EQ(w.board->TransferCounter, 3);  // stops at the level's coins
-    EXPECT_EQ(w.Text(w.Dialog(), 12), "3");
+    EXPECT_EQ(w.Text(w.Dialog(), 12), "- 3");
     EXPECT_EQ(w.Text(w.Dialog(), 35), "6 more coins to rebuild the Mill");
 
     w.board->OnMessage(1, w.Dialog());  // collect
@@ -208,7 +229,7 @@ TEST(FlowTransfer, CountsUpThenDownByTheLevelsCoins) {
     EXPECT_EQ(w.board->TransferCounter, 3);
     ASSERT_TRUE(w.StepUntil([&] { return w.board->TransferCounter == 2; }, 0.2, dt));
     EXPECT_EQ(w.board->TransferTimer, 0.0);
-    EXPECT_EQ(w.Text(w.Dialog(), 12), "2");
+    EXPECT_EQ(w.Text(w.Dialog(), 12), "- 2");
     EXPECT_EQ(w.Text(w.Dialog(), 35), "5 more coins to rebuild the Mill");
     EXPECT_EQ(w.Text(w.Dialog(), 34), "Coins in your purse: 51");
     w.Step(4, dt);
@@ -314,7 +335,7 @@ TEST(FlowTransfer, TheNextElementsCoinsAddUpTheLevelsBeforeIt) {
         for (int left = 2; left >= 0; --left) {
             ASSERT_TRUE(f.StepUntil([&] { return b->TransferCounter == left; }, 1.0));
             EXPECT_EQ(f.Text(dialog, 35), k.texts[3 - left]);
-            EXPECT_EQ(f.Text(dialog, 12), std::to_string(left));
+            EXPECT_EQ(f.Text(dialog, 12), "- " + std::to_string(left));
         }
     }
 }
