@@ -103,10 +103,13 @@ void Shift(Element& e, double dx, double dy) {
         if (IsSet(e.x2)) e.x2 += dx;
         if (IsSet(e.y2)) e.y2 += dy;
     }
-    e.hitX1 += (int)dx;
-    e.hitX2 += (int)dx;
-    e.hitY1 += (int)dy;
-    e.hitY2 += (int)dy;
+    if (e.type == CPicturesSet::ELEMENT_TOUCH || e.type == CPicturesSet::ELEMENT_BUTTON ||
+        e.type == CPicturesSet::ELEMENT_CHECKBOX || e.type == CPicturesSet::ELEMENT_SLIDER) {
+        e.hitX1 += (int)dx;
+        e.hitX2 += (int)dx;
+        e.hitY1 += (int)dy;
+        e.hitY2 += (int)dy;
+    }
 }
 
 }  // namespace
@@ -231,17 +234,14 @@ bool CHint::FitBalloon() {
         e.x = right ? fit.x0 + leftW - (pictureW - rightW) : fit.x0;
         e.y = bottom ? fit.y0 + topH - (pictureH - bottomH) : fit.y0;
     }
-    // What stands beside the balloon (a button under it) keeps to the edge it stands at.
+    // What stands beside the balloon (a button under it) keeps to the corner it stands nearest.
     for (size_t i : beside) {
         Rect r;
         if (!LayoutBox(set->elements[i], &r)) continue;
-        const bool overOrUnder = r.y0 >= balloon.y1 - 2 || r.y1 <= balloon.y0 + 2;
         const bool rightHalf = (r.x0 + r.x1) / 2 > (balloon.x0 + balloon.x1) / 2;
         const bool lowerHalf = (r.y0 + r.y1) / 2 > (balloon.y0 + balloon.y1) / 2;
-        double dx = rightHalf ? fit.x1 - balloon.x1 : fit.x0 - balloon.x0;
-        double dy = lowerHalf ? fit.y1 - balloon.y1 : fit.y0 - balloon.y0;
-        if (!overOrUnder) dy = lowerHalf ? std::min(dy, 0.0) : std::max(dy, 0.0);
-        Shift(set->elements[i], dx, dy);
+        Shift(set->elements[i], rightHalf ? fit.x1 - balloon.x1 : fit.x0 - balloon.x0,
+              lowerHalf ? fit.y1 - balloon.y1 : fit.y0 - balloon.y0);
     }
     balloon = fit;
     return true;
