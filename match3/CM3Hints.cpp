@@ -436,7 +436,7 @@ double PanelBottom(const CM3& board) {
             e.Sprite()->GetSize(&w, &h);
             if (w >= 512) bottom = std::max(bottom, e.y + h * e.scale);
         }
-    // Without a HUD (or while it slides), the bar as the board's HUD files draw it.
+    // Without a HUD, the bar as the board's HUD files draw it.
     return bottom > 0 ? bottom : 84.0;
 }
 
@@ -467,20 +467,27 @@ void PlaceBalloon(const CM3& board, CHint& hint, const std::vector<CM3HintRect>&
             if (const CM3Cell* cell = board.GetCell(c, r))
                 cells.push_back({cell->X, cell->Y, cell->X + board.CellW, cell->Y + board.CellH});
     const double cellArea = std::max(1.0, (double)board.CellW * board.CellH);
+    auto cost = [&](double x, double y) {
+        const CHint::Rect at = {x, y, x + w, y + h};
+        double hidden = 0;
+        for (const CM3HintRect& r : keepClear) hidden += Overlap(at, r.x1 - kGap, r.y1 - kGap, r.x2 + kGap, r.y2 + kGap);
+        double covered = 0;
+        for (const CHint::Rect& cell : cells) covered += Overlap(at, cell.x0, cell.y0, cell.x1, cell.y1);
+        const double dx = x + w / 2 - cx, dy = y + h / 2 - cy;
+        // A hidden cell it speaks of outweighs anything else.
+        return hidden * 1e6 + covered / cellArea * kCellCost + std::sqrt(dx * dx + dy * dy);
+    };
+    // A coarse look over the whole screen, then a fine one round the best place found.
     double best = -1, bestX = b.x0, bestY = b.y0;
-    const double step = 4;
-    for (double y = top; y + h <= bottom; y += step)
-        for (double x = left; x + w <= right; x += step) {
-            const CHint::Rect at = {x, y, x + w, y + h};
-            double hidden = 0;
-            for (const CM3HintRect& r : keepClear) hidden += Overlap(at, r.x1 - kGap, r.y1 - kGap, r.x2 + kGap, r.y2 + kGap);
-            double covered = 0;
-            for (const CHint::Rect& cell : cells) covered += Overlap(at, cell.x0, cell.y0, cell.x1, cell.y1);
-            const double dx = x + w / 2 - cx, dy = y + h / 2 - cy;
-            // A hidden cell it speaks of outweighs anything else.
-            const double cost = hidden * 1e6 + covered / cellArea * kCellCost + std::sqrt(dx * dx + dy * dy);
-            if (best < 0 || cost < best) best = cost, bestX = x, bestY = y;
-        }
+    auto search = [&](double x0, double x1, double y0, double y1, double step) {
+        for (double y = std::max(y0, top); y + h <= bottom && y <= y1; y += step)
+            for (double x = std::max(x0, left); x + w <= right && x <= x1; x += step) {
+                const double c = cost(x, y);
+                if (best < 0 || c < best) best = c, bestX = x, bestY = y;
+            }
+    };
+    search(left, right, top, bottom, 12);
+    if (best >= 0) search(bestX - 12, bestX + 12, bestY - 12, bestY + 12, 2);
     if (best >= 0) hint.MoveBalloon(bestX - b.x0, bestY - b.y0);
 }
 
