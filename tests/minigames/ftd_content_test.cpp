@@ -221,11 +221,10 @@ TEST(FtdContent, EveryScenesDifferencesAreOfSeveralKindsAndHalfOfThemSubtle) {
     std::set<int> kindsInTable;
     for (int level : entries) {
         SCOPED_TRACE("ftd layout " + std::to_string(level));
-        const TiXmlElement* layout = LayoutFor(doc, level);
-        ASSERT_NE(layout, nullptr);
+        const TiXmlElement* layout = nullptr;
         std::string folder;
         Picture back;
-        ASSERT_TRUE(LoadFtdBackground(layout, level, &folder, &back));
+        ASSERT_TRUE(LoadFtdLayout(doc, level, &layout, &folder, &back));
         int count[KIND_COUNT] = {}, differences = 0, subtle = 0;
         std::string seen;
         for (const TiXmlElement* e = layout->FirstChildElement("picture"); e; e = e->NextSiblingElement("picture")) {

@@ -102,11 +102,10 @@ TEST(FtdContent, EveryDifferenceEntryHasCompactDifferencesOnTheLeftHalf) {
     ASSERT_FALSE(entries.empty());
     for (int level : entries) {
         SCOPED_TRACE("ftd layout " + std::to_string(level));
-        const TiXmlElement* layout = LayoutFor(doc, level);
-        ASSERT_NE(layout, nullptr);
+        const TiXmlElement* layout = nullptr;
         std::string folder;
         Picture back;
-        ASSERT_TRUE(LoadFtdBackground(layout, level, &folder, &back));
+        ASSERT_TRUE(LoadFtdLayout(doc, level, &layout, &folder, &back));
         EXPECT_EQ(back.w, 512);
         std::vector<Box> boxes;
         int differences = 0;

@@ -95,10 +95,13 @@ inline bool Load(const std::string& gameName, Picture* p) {
     return !bytes.empty() && plat::DecodeImage(bytes.data(), bytes.size(), &p->w, &p->h, &p->argb);
 }
 
-// A find-the-difference layout's folder of pictures ("ftd\\<level>\\") and its background.
-inline bool LoadFtdBackground(const TiXmlElement* layout, int level, std::string* folder, Picture* back) {
+// A find-the-difference layout of a level: its element, its folder of pictures ("ftd\\<level>\\")
+// and its background. False when one of them is missing.
+inline bool LoadFtdLayout(const TiXmlDocument& doc, int level, const TiXmlElement** layout, std::string* folder,
+                          Picture* back) {
+    *layout = LayoutFor(doc, level);
     *folder = "ftd\\" + std::to_string(level) + "\\";
-    const char* name = layout->Attribute("back");
+    const char* name = *layout ? (*layout)->Attribute("back") : nullptr;
     return name && Load(*folder + name, back);
 }
 
