@@ -46,6 +46,7 @@ TEST(HogContent, EveryHiddenObjectEntryHasAPlayableLayout) {
             int y = 0;
             e->QueryIntAttribute("y", &y);
             EXPECT_GE(y, 610) << "list texts stand on the panel";
+            EXPECT_LE(y + 28, 756) << "list texts stand inside the list's window";
         }
         EXPECT_LE(entriesCount, 20);
         std::map<std::string, int> perKey;

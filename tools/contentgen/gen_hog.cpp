@@ -267,13 +267,16 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
     for (int k = 0; k < art::OBJ_KIND_COUNT; ++k)
         if (k != art::OBJ_COIN) kinds.push_back(k);
     for (size_t i = kinds.size(); i > 1; --i) std::swap(kinds[i - 1], kinds[(size_t)rng.Int((int)i)]);
+    // Things that only hang or only fly are not asked for more than once: a street has few hooks
+    // and one moon. The names asked for in threes and twos come first, so the list keeps to its
+    // twelve places.
+    auto scarce = [](int kind) { return (RuleOf(kind).perches & ~(kHook | kSky | kWall)) == 0; };
+    std::stable_partition(kinds.begin(), kinds.begin() + 8, [&](int kind) { return !scarce(kind); });
     const int findable = level == 1 ? 15 : 12 + (level * 3) % 5;
     std::vector<int> listKinds, pictureKinds;
     int k = 0;
     while ((int)pictureKinds.size() < findable) {
-        // Things that only hang or only fly are not asked for in threes: a street has few hooks.
-        const bool scarce = (RuleOf(kinds[(size_t)k]).perches & ~(kHook | kSky | kWall)) == 0;
-        const int copies = scarce ? 1 : (k == 0 ? 3 : (k <= 2 ? 2 : 1));
+        const int copies = scarce(kinds[(size_t)k]) ? 1 : (k == 0 ? 3 : (k <= 2 ? 2 : 1));
         listKinds.push_back(kinds[(size_t)k]);
         for (int c = 0; c < copies && (int)pictureKinds.size() < findable; ++c) pictureKinds.push_back(kinds[(size_t)k]);
         ++k;
