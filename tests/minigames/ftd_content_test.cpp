@@ -143,13 +143,14 @@ bool Moved(const Spot& s) {
         for (size_t k = 0; k < pixels.size(); k += 3) some.push_back(pixels[k]);
         pixels.swap(some);
     }
-    double best = 0;
+    // A shift is given up as soon as too few pixels are left to pair up.
+    const size_t n = pixels.size(), needed = (n * 3 + 3) / 4;
     for (int dy = -24; dy <= 24; ++dy)
         for (int dx = -48; dx <= 48; ++dx) {
             if (dx * dx + dy * dy < 16) continue;
-            int n = 0, paired = 0;
-            for (const auto& px : pixels) {
-                const int x = px.first, y = px.second;
+            size_t paired = 0;
+            for (size_t k = 0; k < n && paired + (n - k) >= needed; ++k) {
+                const int x = pixels[k].first, y = pixels[k].second;
                 const size_t i = (size_t)s.Index(x, y);
                 // Within a pixel of the place: the right half's background is a compressed
                 // picture whose finest edges blur a little.
@@ -160,12 +161,11 @@ bool Moved(const Spot& s) {
                         there = there || (inside(tx, ty) && MostApart(s.left[i], s.right[(size_t)s.Index(tx, ty)]) <= 16);
                         from = from || (inside(fx, fy) && MostApart(s.right[i], s.left[(size_t)s.Index(fx, fy)]) <= 16);
                     }
-                ++n;
                 paired += there || from;
             }
-            if (n) best = std::max(best, (double)paired / n);
+            if (n && paired >= needed) return true;
         }
-    return best >= 0.75;
+    return false;
 }
 
 // Where a half has outlines: a large step of brightness across a pixel.
