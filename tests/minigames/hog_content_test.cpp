@@ -319,34 +319,44 @@ TEST(HogContent, NothingOfAFoundPictureStaysBehind) {
                     }
                 EXPECT_EQ(shared, 0) << b.name << " lies over it";
             }
-            // The clear pixels that the box's edge reaches are around the thing; the others are
-            // holes in it. Each hole pixel's background must match the background seen around.
-            std::vector<char> around((size_t)p.w * p.h, 0);
+            // Seen with a margin of the scene around its box: the clear pixels that the margin's
+            // edge reaches are around the thing, the others are holes in it. Each hole pixel's
+            // background must match the background seen around, near it.
+            const int m = 12, gw = p.w + 2 * m, gh = p.h + 2 * m;
+            auto inked = [&](int gx, int gy) {
+                const int x = gx - m, y = gy - m;
+                return x >= 0 && y >= 0 && x < p.w && y < p.h && p.Opaque(x, y);
+            };
+            auto inScene = [&](int gx, int gy) {
+                const int sx = a.xh + gx - m, sy = a.yh + gy - m;
+                return sx >= 0 && sy >= 0 && sx < back.w && sy < back.h;
+            };
+            std::vector<char> around((size_t)gw * gh, 0);
             std::vector<Point> stack;
-            for (int x = 0; x < p.w; ++x) stack.push_back({x, 0}), stack.push_back({x, p.h - 1});
-            for (int y = 0; y < p.h; ++y) stack.push_back({0, y}), stack.push_back({p.w - 1, y});
+            for (int x = 0; x < gw; ++x) stack.push_back({x, 0}), stack.push_back({x, gh - 1});
+            for (int y = 0; y < gh; ++y) stack.push_back({0, y}), stack.push_back({gw - 1, y});
             while (!stack.empty()) {
                 const Point q = stack.back();
                 stack.pop_back();
-                if (q.x < 0 || q.y < 0 || q.x >= p.w || q.y >= p.h) continue;
-                char& seen = around[(size_t)q.y * p.w + q.x];
-                if (seen || p.Opaque(q.x, q.y)) continue;
+                if (q.x < 0 || q.y < 0 || q.x >= gw || q.y >= gh) continue;
+                char& seen = around[(size_t)q.y * gw + q.x];
+                if (seen || inked(q.x, q.y)) continue;
                 seen = 1;
                 stack.push_back({q.x + 1, q.y});
                 stack.push_back({q.x - 1, q.y});
                 stack.push_back({q.x, q.y + 1});
                 stack.push_back({q.x, q.y - 1});
             }
-            auto backAt = [&](int x, int y, int c) { return back.Channel(a.xh + x, a.yh + y, c); };
+            auto backAt = [&](int gx, int gy, int c) { return back.Channel(a.xh + gx - m, a.yh + gy - m, c); };
             int holes = 0, unmatched = 0;
-            for (int y = 0; y < p.h; ++y)
-                for (int x = 0; x < p.w; ++x) {
-                    if (p.Opaque(x, y) || around[(size_t)y * p.w + x]) continue;
+            for (int y = m; y < m + p.h; ++y)
+                for (int x = m; x < m + p.w; ++x) {
+                    if (inked(x, y) || around[(size_t)y * gw + x]) continue;
                     ++holes;
                     bool matched = false;
-                    for (int v = std::max(0, y - 12); v < std::min(p.h, y + 13) && !matched; ++v)
-                        for (int u = std::max(0, x - 12); u < std::min(p.w, x + 13) && !matched; ++u) {
-                            if (!around[(size_t)v * p.w + u]) continue;
+                    for (int v = y - m; v <= y + m && !matched; ++v)
+                        for (int u = x - m; u <= x + m && !matched; ++u) {
+                            if (u < 0 || v < 0 || u >= gw || v >= gh || !around[(size_t)v * gw + u] || !inScene(u, v)) continue;
                             int most = 0;
                             for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(backAt(x, y, c) - backAt(u, v, c)));
                             matched = most <= 40;

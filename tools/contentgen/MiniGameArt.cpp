@@ -1270,12 +1270,14 @@ std::vector<Perch> PerchesOf(const Street& s) {
             case Prop::BARREL:
             case Prop::CRATE:
                 add(Perch::TOP, p.x + p.w / 2, p.y + 2, p.w - 4, id);
-                add(Perch::BEHIND, p.x + p.w * 0.25, p.y + p.h - 8, 34, id);
-                add(Perch::BEHIND, p.x + p.w * 0.75, p.y + p.h - 8, 34, id);
+                // Half behind it: standing just behind one of its sides.
+                add(Perch::BEHIND, p.x - 4, p.y + p.h - 4, 4, id);
+                add(Perch::BEHIND, p.x + p.w + 4, p.y + p.h - 4, 4, id);
                 break;
             case Prop::BUSH:
+                // Rising out of its top.
                 for (size_t b = 0; b + 2 < p.blobs.size(); b += 6)
-                    add(Perch::BEHIND, p.blobs[b], p.blobs[b + 1] - p.blobs[b + 2] * 0.2, 36, id);
+                    add(Perch::BEHIND, p.blobs[b], p.blobs[b + 1] - p.blobs[b + 2] + 12, 30, id);
                 break;
             case Prop::HOUSE: {
                 // The wall's foot between the doors, and a nail above the door of this house.

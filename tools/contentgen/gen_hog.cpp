@@ -319,6 +319,13 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
         for (size_t c = 0; c < perches.size(); ++c)
             if (!perchUsed[c] && (RuleOf(p.kind).perches & Bit(perches[c].type))) candidates.push_back(c);
         for (size_t c = candidates.size(); c > 1; --c) std::swap(candidates[c - 1], candidates[(size_t)rng.Int((int)c)]);
+        // Every kind of place in turn (the cobbles have many more places than the sills), so a
+        // scene mixes sills, doorsteps, hooks, barrels and bushes.
+        {
+            std::vector<int> seenOfType(art::Perch::TYPE_COUNT, 0), turn(perches.size(), 0);
+            for (size_t c : candidates) turn[c] = seenOfType[(size_t)perches[c].type]++;
+            std::stable_sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) { return turn[a] < turn[b]; });
+        }
         std::snprintf(name, sizeof name, "%s%d_h.png", art::ObjectStem(p.kind), copyOf[(size_t)i]);
         bool done = false;
         for (size_t c : candidates) {
