@@ -103,6 +103,27 @@ TEST(FlowEnd, ALevelWithoutCoinsIsWonOnceIdle) {
     EXPECT_NE(b->LevelCompleteDialog, nullptr);
 }
 
+// A trunk that has not opened is a goal like a coin: the level does not end while it stands
+// (its coin has yet to come out), and is won once it has gone.
+TEST(FlowEnd, AShutTrunkKeepsTheLevelFromBeingWon) {
+    FlowBoard f("trunk");
+    std::string level = FlowLevel(0);
+    level.insert(level.rfind("</Level>"),
+                 "<Line num=\"2\"><Cell num=\"10\" Trunk=\"1\" Param=\"Coin1 x=5 y=2\" />"
+                 "<Cell num=\"11\" Trunk=\"1\" /></Line>"
+                 "<Line num=\"3\"><Cell num=\"10\" Trunk=\"1\" /><Cell num=\"11\" Trunk=\"1\" /></Line>");
+    CM3* b = f.Start(level);
+    ASSERT_TRUE(f.h.Settle());
+    ASSERT_EQ(CM3Cell::GetItemType(b->GetCell(10, 2)), M3_ITEM_TRUNK);
+    EXPECT_FALSE(f.StepUntil([&] { return Idle(b); }, 4.0));
+    EXPECT_FALSE(b->EndReached);
+    EXPECT_FALSE(b->GoalsDone);
+    for (int c = 10; c <= 11; ++c)
+        for (int r = 2; r <= 3; ++r) b->GetCell(c, r)->DeleteItem(false);
+    ASSERT_TRUE(f.StepUntil([&] { return Idle(b); }, 4.0));
+    EXPECT_TRUE(b->LevelWon);
+}
+
 // ---- the HUD -----------------------------------------------------------------------------------
 
 TEST(FlowHud, CoinsLimitTextAndBarFollowTheLevel) {
