@@ -3,8 +3,8 @@
 // its limits, the limits the rule below gives, and what the bot did.
 //
 // The bot plays at a player's pace: once the board has rested for kThinkSeconds it makes the
-// matching swap nearest to a goal (a coin or trunk, or a toggle button, bomb button or cannon fuse
-// that frees one), ties at random. In relaxed play (no limit) it gives each level's figures: the
+// matching swap nearest to a goal (a coin, trunk or power-up, or a key, toggle button, bomb button
+// or cannon fuse that frees a coin), ties at random. In relaxed play (no limit) it gives each level's figures: the
 // moves and the seconds it needed, median, upper quartile and worst over its seeds. Timed and
 // limited-moves play run on other seeds, each within the level's own limit.
 //
@@ -29,7 +29,8 @@
 //
 // Environment (for the CTest entries and runs by hand): BM_CHECKER_LEVELS "a-b" plays only the
 // table's match-3 levels a to b ("a-" to the end); BM_CHECKER_SEEDS the seeds per mode (default
-// 7); BM_CHECKER_MODES a list of "relaxed", "timed", "moves" (default all three).
+// 7); BM_CHECKER_MODES a list of "relaxed", "timed", "moves" (default all three); BM_CHECKER_TRACE
+// (any value) traces each run: the coins as they go, the board when a cell stays empty too long.
 #include "tests/match3/flow_board.h"
 
 #include "match3/items/CM3BombItem.h"
@@ -120,7 +121,7 @@ std::map<std::string, int> LevelKinds(const CM3* b) {
     for (const CM3Cell* cell : b->Cells) {
         if (!cell) continue;
         const int* a = cell->Attr;
-        auto add = [&](const std::string& name, int n = 1) { k[name] += n; };
+        auto add = [&](const std::string& name) { ++k[name]; };
         const int item = CM3::ItemAttributeOf(*cell);
         if (item == CM3Cell::A_Coin && a[CM3Cell::A_Coin] >= 1 && a[CM3Cell::A_Coin] <= 9 && *coinNames[a[CM3Cell::A_Coin]])
             add(coinNames[a[CM3Cell::A_Coin]]);
@@ -203,15 +204,18 @@ std::set<std::pair<int, int>> Outline(const CM3* b) {
 
 // ---- the bot --------------------------------------------------------------------------------------
 
-// The cells the bot plays towards: every coin and trunk; every toggle button while a toggle space
-// is left; every bomb button (item or floor) while a bomb of its colour is left; the fuse of every
-// cannon whose ball would hit a coin.
+// The cells the bot plays towards: every coin, trunk and power-up (a player sets them off); every
+// key while a locked coin is left;
+// every toggle button while a toggle space is left; every bomb button (item or floor) while a bomb
+// of its colour is left; the fuse of every cannon whose ball would hit a coin or a bomb button.
 std::vector<std::pair<int, int>> GoalCells(CM3* b) {
     std::vector<std::pair<int, int>> goals;
-    bool toggleSpaces = false, bombs[3] = {};
+    bool toggleSpaces = false, lockedCoins = false, bombs[3] = {};
     for (const CM3Cell* cell : b->Cells) {
         if (!cell) continue;
         toggleSpaces = toggleSpaces || cell->IsToggleSpace;
+        lockedCoins = lockedCoins || (CM3Cell::GetItemType(cell) == M3_ITEM_COIN &&
+                                      static_cast<const CM3CoinItem*>(cell->Item)->Kind == M3_COIN_LOCKED);
         if (CM3Item::GetType(cell->Item) == M3_ITEM_BOMB) {
             const int colour = static_cast<const CM3BombBombButtonItem*>(cell->Item)->Colour;
             if (colour == 1 || colour == 2) bombs[colour] = true;
@@ -220,8 +224,9 @@ std::vector<std::pair<int, int>> GoalCells(CM3* b) {
     for (const CM3Cell* cell : b->Cells) {
         if (!cell) continue;
         const int type = CM3Cell::GetItemType(cell);
-        if (type == M3_ITEM_COIN || type == M3_ITEM_TRUNK) goals.push_back({cell->Col, cell->Row});
+        if (type == M3_ITEM_COIN || type == M3_ITEM_TRUNK || type == M3_ITEM_BONUS) goals.push_back({cell->Col, cell->Row});
         if (type == M3_ITEM_TOGGLEBUTTON && toggleSpaces) goals.push_back({cell->Col, cell->Row});
+        if (type == M3_ITEM_KEY && lockedCoins) goals.push_back({cell->Col, cell->Row});
         if (type == M3_ITEM_BUTTON) {
             const int colour = static_cast<const CM3BombButtonItem*>(cell->Item)->Colour;
             if (colour >= 1 && colour <= 2 && bombs[colour]) goals.push_back({cell->Col, cell->Row});
@@ -236,7 +241,8 @@ std::vector<std::pair<int, int>> GoalCells(CM3* b) {
             for (int c = cannon->MuzzleCol + dc[cannon->Direction], r = cannon->MuzzleRow + dr[cannon->Direction];
                  M3InGrid(c, r); c += dc[cannon->Direction], r += dr[cannon->Direction]) {
                 if (!b->GetCell(c, r) || !b->IsCannonBallStop(c, r)) continue;
-                if (CM3Cell::GetItemType(b->GetCell(c, r)) == M3_ITEM_COIN) goals.push_back({cannon->FuseCol, cannon->FuseRow});
+                const int hit = CM3Cell::GetItemType(b->GetCell(c, r));
+                if (hit == M3_ITEM_COIN || hit == M3_ITEM_BUTTON) goals.push_back({cannon->FuseCol, cannon->FuseRow});
                 break;
             }
         }
@@ -268,6 +274,16 @@ struct Outcome {
     double longestEmpty = 0;
 };
 
+// "col,row kind k" of every coin on the board.
+std::string CoinsText(const CM3* b) {
+    std::string text;
+    for (const CM3Cell* cell : b->Cells)
+        if (CM3Cell::GetItemType(cell) == M3_ITEM_COIN)
+            text += (text.empty() ? "" : " ") + CellName(M3CellIndex(cell->Col, cell->Row)) + " kind " +
+                    std::to_string(static_cast<const CM3CoinItem*>(cell->Item)->Kind);
+    return text;
+}
+
 Outcome Play(const std::string& table, int index, Mode mode, unsigned seed) {
     FlowBoard f("checker_" + std::to_string(index) + "_" + std::to_string(mode) + "_" + std::to_string(seed), mode, 1,
                 seed);
@@ -277,6 +293,7 @@ Outcome Play(const std::string& table, int index, Mode mode, unsigned seed) {
     CM3* b = f.h.Start("", index);
     Outcome run;
     if (!b || b->FailReason) return run;
+    const bool trace = std::getenv("BM_CHECKER_TRACE") != nullptr;
     std::mt19937 rng(seed);
     double lastFilled[M3_CELLS] = {};  // board time at which the cell last held an item (or was a hole)
     bool filled[M3_CELLS] = {};
@@ -286,13 +303,19 @@ Outcome Play(const std::string& table, int index, Mode mode, unsigned seed) {
             int c1, r1, c2, r2;
             if (PickSwap(b, &rng, &c1, &r1, &c2, &r2)) b->Swap(c1, r1, c2, r2);
         }
+        const int collected = b->CoinsCollected;
         f.Step(1, kFrameSeconds);
+        if (trace && b->CoinsCollected != collected)
+            std::printf("  coin %d of %d at move %d, %.0f s; left: %s\n", b->CoinsCollected, b->LevelInfo.CoinsNeeded,
+                        b->MovesMade, t, CoinsText(b).c_str());
         for (int i = 0; i < M3_CELLS; ++i) {
             const CM3Cell* cell = b->Cells[i];
             if (!cell || cell->Item || cell->IncomingItem) {
                 filled[i] = true;
                 lastFilled[i] = t;
             } else if (t - lastFilled[i] > run.longestEmpty) {
+                if (trace && run.longestEmpty <= kEmptyLimitSeconds && t - lastFilled[i] > kEmptyLimitSeconds)
+                    std::printf("  cell %s empty since %.0f s:\n%s", CellName(i).c_str(), lastFilled[i], f.h.Picture().c_str());
                 run.longestEmpty = t - lastFilled[i];
                 run.longestCell = i;
             }
@@ -304,14 +327,8 @@ Outcome Play(const std::string& table, int index, Mode mode, unsigned seed) {
     run.won = b->LevelWon;
     run.moves = b->MovesMade;
     run.seconds = b->ElapsedTime;
-    if (!run.won) {
-        for (const CM3Cell* cell : b->Cells)
-            if (CM3Cell::GetItemType(cell) == M3_ITEM_COIN)
-                run.coinsLeft += (run.coinsLeft.empty() ? "" : " ") + std::to_string(cell->Col) + "," +
-                                 std::to_string(cell->Row) + " kind " +
-                                 std::to_string(static_cast<const CM3CoinItem*>(cell->Item)->Kind);
-    }
-    if (!run.finished && std::getenv("BM_CHECKER_TRACE"))
+    if (!run.won) run.coinsLeft = CoinsText(b);
+    if (trace && !run.finished)
         std::printf("  unfinished: end %d over %d idle %.2f elapsed %.1f moves %d flights %zu dying %zu intro %d "
                     "interactive %d shuffle %d/%d appearing %d dialogs %d%d%d\n%s",
                     b->EndReached, b->LevelOver, b->IdleTime, b->ElapsedTime, b->MovesMade, b->Flights.size(),
@@ -496,6 +513,20 @@ std::string CoinObstacle(const CM3* b, const Helpers& h, const std::set<std::pai
     return "";
 }
 
+// Sets up every match-3 level of the shipped table in turn and hands its file number and board to
+// `check`.
+template <class Check>
+void ForEachShippedLevel(Check check) {
+    const std::string table = ReadContent("level/levels.xml");
+    const std::vector<int> files = Match3Files(table);
+    ASSERT_FALSE(files.empty());
+    for (int index = 1; index <= (int)files.size(); ++index) {
+        LoadedLevel level(table, index);
+        ASSERT_TRUE(level.board->Ready) << "level file " << files[(size_t)index - 1];
+        check(files[(size_t)index - 1], static_cast<const CM3*>(level.board));
+    }
+}
+
 }  // namespace
 
 TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
@@ -576,15 +607,11 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
 
 // No two levels of the table share their outline (the set of cells that exist).
 TEST(LevelContent, OutlinesDiffer) {
-    const std::string table = ReadContent("level/levels.xml");
-    const std::vector<int> files = Match3Files(table);
     std::map<std::set<std::pair<int, int>>, int> seen;  // outline -> the first level file with it
-    for (int index = 1; index <= (int)files.size(); ++index) {
-        LoadedLevel level(table, index);
-        ASSERT_TRUE(level.board->Ready) << files[(size_t)index - 1];
-        const auto [it, fresh] = seen.insert({Outline(level.board), files[(size_t)index - 1]});
-        EXPECT_TRUE(fresh) << "level files " << it->second << " and " << files[(size_t)index - 1] << " share their outline";
-    }
+    ForEachShippedLevel([&](int file, const CM3* b) {
+        const auto [it, fresh] = seen.insert({Outline(b), file});
+        EXPECT_TRUE(fresh) << "level files " << it->second << " and " << file << " share their outline";
+    });
 }
 
 // Every coin of every level, on the board or in a trunk, has what it takes to be collected: a cell
@@ -592,18 +619,12 @@ TEST(LevelContent, OutlinesDiffer) {
 // a drop above it, fire that can reach it, its other half in its row, a zhuk to fly off, or the
 // button of its toggle space.
 TEST(LevelContent, EveryCoinCanBeReached) {
-    const std::string table = ReadContent("level/levels.xml");
-    const std::vector<int> files = Match3Files(table);
-    for (int index = 1; index <= (int)files.size(); ++index) {
-        LoadedLevel level(table, index);
-        const CM3* b = level.board;
-        ASSERT_TRUE(b->Ready) << files[(size_t)index - 1];
+    ForEachShippedLevel([](int file, const CM3* b) {
         const Helpers helpers = FindHelpers(b);
         const std::set<std::pair<int, int>> fire = FireReach(b, helpers);
         auto check = [&](int kind, int col, int row) {
-            const std::string why = CoinObstacle(b, helpers, fire, kind, col, row);
-            EXPECT_EQ(why, "") << "level file " << files[(size_t)index - 1] << ": the coin of kind " << kind << " at " << col
-                               << "," << row << " cannot be reached";
+            EXPECT_EQ(CoinObstacle(b, helpers, fire, kind, col, row), "")
+                << "level file " << file << ": the coin of kind " << kind << " at " << col << "," << row << " cannot be reached";
         };
         for (const CM3Cell* cell : b->Cells) {
             if (!cell) continue;
@@ -612,7 +633,7 @@ TEST(LevelContent, EveryCoinCanBeReached) {
                 for (const CM3TrunkItem::Content* c : static_cast<const CM3TrunkItem*>(cell->Item)->ContentList)
                     if (c->CoinKind) check(c->CoinKind, c->x, c->y);
         }
-    }
+    });
 }
 
 // The reach rule on small boards: what each kind of coin needs, and what strands it.
@@ -673,4 +694,26 @@ TEST(LevelContent, ReachRuleNamesWhatAStrandedCoinLacks) {
         const int kind = b->GetCell(k.col + 5, k.row + 3)->Attr[CM3Cell::A_Coin];
         EXPECT_EQ(CoinObstacle(b, helpers, FireReach(b, helpers), kind, k.col + 5, k.row + 3), k.obstacle) << k.what;
     }
+}
+
+// Every trunk cell belongs to a whole chest: a 2 by 2 block whose top-left cell holds the content.
+// A trunk cell outside one never goes, and the level can then never be won.
+TEST(LevelContent, EveryChestIsWhole) {
+    ForEachShippedLevel([](int file, const CM3* b) {
+        auto isTrunk = [&](int c, int r, bool top) {
+            const CM3Cell* cell = b->GetCell(c, r);
+            return CM3Cell::GetItemType(cell) == M3_ITEM_TRUNK &&
+                   (!top || static_cast<const CM3TrunkItem*>(cell->Item)->HasContent);
+        };
+        for (const CM3Cell* cell : b->Cells) {
+            if (CM3Cell::GetItemType(cell) != M3_ITEM_TRUNK) continue;
+            const int c = cell->Col, r = cell->Row;
+            bool whole = false;
+            for (int dc = 0; dc <= 1 && !whole; ++dc)
+                for (int dr = 0; dr <= 1 && !whole; ++dr)
+                    whole = isTrunk(c - dc, r - dr, true) && isTrunk(c - dc + 1, r - dr, false) &&
+                            isTrunk(c - dc, r - dr + 1, false) && isTrunk(c - dc + 1, r - dr + 1, false);
+            EXPECT_TRUE(whole) << "level file " << file << ": the trunk cell " << c << "," << r << " belongs to no whole chest";
+        }
+    });
 }
