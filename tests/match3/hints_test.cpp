@@ -1031,6 +1031,13 @@ TEST(ShippedHints, CheckpointsNameRealFilesAndCells) {
                         << cp.fname << ": the balloon covers the hole around " << c.Col << "," << c.Row;
                 }
             }
+            // At the start of the level the checkpoint is ready or waits for a change; one given up
+            // at once would never show.
+            CM3HintCheckpoint start = cp;
+            for (CM3HintCondition& c : start.Conditions)
+                c.Found = board->FindConditionCell(c.StartValue, &c.FoundCol, &c.FoundRow, c.IsZhuk);
+            EXPECT_NE(board->HintCheckpoints->Decide(start), CM3HintCheckpoints::Decision::kGiveUp)
+                << "gives up as the level starts";
             for (const CM3HintCondition& c : cp.Conditions) {
                 const CM3Cell* cell = board->GetCell(c.Col, c.Row);
                 EXPECT_NE(cell, nullptr) << c.Col << "," << c.Row << " is a hole";

@@ -3,10 +3,11 @@
 // its limits, the limits the rule below gives, and what the bot did.
 //
 // The bot plays at a player's pace: once the board has rested for kThinkSeconds it makes the
-// matching swap nearest to a goal (a coin, trunk or power-up, or a key, toggle button, bomb button
-// or cannon fuse that frees a coin), ties at random. In relaxed play (no limit) it gives each level's figures: the
-// moves and the seconds it needed, median, upper quartile and worst over its seeds. Timed and
-// limited-moves play run on other seeds, each within the level's own limit.
+// matching swap nearest to a goal (a coin or trunk, or a key, toggle button, bomb button or cannon
+// fuse that frees one; a power-up counts as a goal a little farther off), ties at random. In
+// relaxed play (no limit) it gives each level's figures: the moves and the seconds it needed,
+// median, upper quartile and worst over its seeds. Timed and limited-moves play run on other
+// seeds, each within the level's own limit.
 //
 // A level fails the check when a run cannot be finished (no end dialog within a long bound), when
 // a relaxed run is not won, when no more than half of the timed or of the limited-moves runs are
@@ -19,18 +20,21 @@
 // The limit rule. With n the level's position among the match-3 levels of the table (1 for the
 // first, N for the last), its margin m = 1.6 - 0.35 (n - 1) / (N - 1) (1.6 at the start of the
 // table, shrinking slowly to 1.25 at its end, so that the levels grow tighter as they go), and Q
-// the upper quartile of the bot's relaxed runs (three runs in four need no more):
-//     MovesLimit = m x Q(moves), rounded up to a multiple of 5;
-//     TimeLimit  = m x Q(seconds), rounded up to a multiple of 10.
+// the upper quartile of the bot's relaxed runs (three runs in four need no more), and c the coins
+// the level counts:
+//     MovesLimit = the larger of m x Q(moves) and 2 c, rounded up to a multiple of 5;
+//     TimeLimit  = the larger of m x Q(seconds) and 15 s x c, rounded up to a multiple of 10.
 // The bot needs more moves than a player who looks for the goals (it only looks for the nearest
 // one) and rests as long before each move as a steady player, so its upper quartile with the
 // margin on top leaves a player room to enjoy the level; the quartile, not the worst run, keeps a
-// rare unlucky run of the bot from making the limit meaningless.
+// rare unlucky run of the bot from making the limit meaningless. The floors leave a player time to
+// find every coin where the bot's cascades are quick.
 //
 // Environment (for the CTest entries and runs by hand): BM_CHECKER_LEVELS "a-b" plays only the
-// table's match-3 levels a to b ("a-" to the end); BM_CHECKER_SEEDS the seeds per mode (default
-// 7); BM_CHECKER_MODES a list of "relaxed", "timed", "moves" (default all three); BM_CHECKER_TRACE
-// (any value) traces each run: the coins as they go, the board when a cell stays empty too long.
+// table's match-3 levels a to b ("a-" to the end); BM_CHECKER_SEEDS the seeds of every mode (by
+// default 11 in relaxed play, 7 in the others); BM_CHECKER_MODES a list of "relaxed", "timed",
+// "moves" (default all three); BM_CHECKER_TRACE (any value) traces each run: the coins as they go,
+// the board when a cell stays empty too long.
 #include "tests/match3/flow_board.h"
 
 #include "match3/items/CM3BombItem.h"
@@ -64,6 +68,9 @@ const double kThinkSeconds = 2.0;       // the bot's rest before each move
 const double kFrameSeconds = 1.0 / 30.0;
 const double kMaxSeconds = 3600.0;      // a run longer than this cannot be finished
 const double kEmptyLimitSeconds = 15.0; // a cell empty this long is named in the table
+const double kSecondsPerCoin = 15.0;   // the least time and moves a limit leaves for each coin
+const double kMovesPerCoin = 2.0;
+const int kPowerUpDistance = 3;       // a power-up counts as this much farther than a coin at its cell
 
 std::string ReadContent(const std::string& name) {
     std::ifstream in(std::string(BM_TEST_SOURCE_DIR) + "/content/" + name, std::ios::binary);
@@ -204,12 +211,17 @@ std::set<std::pair<int, int>> Outline(const CM3* b) {
 
 // ---- the bot --------------------------------------------------------------------------------------
 
-// The cells the bot plays towards: every coin, trunk and power-up (a player sets them off); every
-// key while a locked coin is left;
-// every toggle button while a toggle space is left; every bomb button (item or floor) while a bomb
-// of its colour is left; the fuse of every cannon whose ball would hit a coin or a bomb button.
-std::vector<std::pair<int, int>> GoalCells(CM3* b) {
-    std::vector<std::pair<int, int>> goals;
+// The cells the bot plays towards: every coin and trunk, and every power-up (a player sets them
+// off, sooner or later); every key while a locked coin is left; every toggle button while a
+// toggle space is left; every bomb button (item or floor) while a bomb of its colour is left; the
+// fuse of every cannon whose ball would hit a coin or a bomb button.
+struct Goal {
+    int col, row;
+    int extra;  // added to the distance: a power-up counts as farther than a coin at its cell
+};
+
+std::vector<Goal> GoalCells(CM3* b) {
+    std::vector<Goal> goals;
     bool toggleSpaces = false, lockedCoins = false, bombs[3] = {};
     for (const CM3Cell* cell : b->Cells) {
         if (!cell) continue;
@@ -224,16 +236,17 @@ std::vector<std::pair<int, int>> GoalCells(CM3* b) {
     for (const CM3Cell* cell : b->Cells) {
         if (!cell) continue;
         const int type = CM3Cell::GetItemType(cell);
-        if (type == M3_ITEM_COIN || type == M3_ITEM_TRUNK || type == M3_ITEM_BONUS) goals.push_back({cell->Col, cell->Row});
-        if (type == M3_ITEM_TOGGLEBUTTON && toggleSpaces) goals.push_back({cell->Col, cell->Row});
-        if (type == M3_ITEM_KEY && lockedCoins) goals.push_back({cell->Col, cell->Row});
+        if (type == M3_ITEM_COIN || type == M3_ITEM_TRUNK) goals.push_back({cell->Col, cell->Row, 0});
+        if (type == M3_ITEM_BONUS) goals.push_back({cell->Col, cell->Row, kPowerUpDistance});
+        if (type == M3_ITEM_TOGGLEBUTTON && toggleSpaces) goals.push_back({cell->Col, cell->Row, 0});
+        if (type == M3_ITEM_KEY && lockedCoins) goals.push_back({cell->Col, cell->Row, 0});
         if (type == M3_ITEM_BUTTON) {
             const int colour = static_cast<const CM3BombButtonItem*>(cell->Item)->Colour;
-            if (colour >= 1 && colour <= 2 && bombs[colour]) goals.push_back({cell->Col, cell->Row});
+            if (colour >= 1 && colour <= 2 && bombs[colour]) goals.push_back({cell->Col, cell->Row, 0});
         }
         if (cell->HasButton && !cell->ButtonPressed && cell->ButtonColour >= 1 && cell->ButtonColour <= 2 &&
             bombs[cell->ButtonColour])
-            goals.push_back({cell->Col, cell->Row});
+            goals.push_back({cell->Col, cell->Row, 0});
         if (type == M3_ITEM_CANNON) {
             const auto* cannon = static_cast<const CM3CannonItem*>(cell->Item);
             if (cannon->Mode != 2) continue;
@@ -242,7 +255,7 @@ std::vector<std::pair<int, int>> GoalCells(CM3* b) {
                  M3InGrid(c, r); c += dc[cannon->Direction], r += dr[cannon->Direction]) {
                 if (!b->GetCell(c, r) || !b->IsCannonBallStop(c, r)) continue;
                 const int hit = CM3Cell::GetItemType(b->GetCell(c, r));
-                if (hit == M3_ITEM_COIN || hit == M3_ITEM_BUTTON) goals.push_back({cannon->FuseCol, cannon->FuseRow});
+                if (hit == M3_ITEM_COIN || hit == M3_ITEM_BUTTON) goals.push_back({cannon->FuseCol, cannon->FuseRow, 0});
                 break;
             }
         }
@@ -252,10 +265,10 @@ std::vector<std::pair<int, int>> GoalCells(CM3* b) {
 
 // The matching swap nearest to one of the goal cells; among equals one at random. False without one.
 bool PickSwap(CM3* b, std::mt19937* rng, int* c1, int* r1, int* c2, int* r2) {
-    const std::vector<std::pair<int, int>> goals = GoalCells(b);
+    const std::vector<Goal> goals = GoalCells(b);
     auto distance = [&](int c, int r) {
         int best = 1000;
-        for (const auto& [gc, gr] : goals) best = std::min(best, std::abs(gc - c) + std::abs(gr - r));
+        for (const Goal& g : goals) best = std::min(best, std::abs(g.col - c) + std::abs(g.row - r) + g.extra);
         return best;
     };
     return PickBotSwapBy(b, rng, distance, c1, r1, c2, r2);
@@ -355,7 +368,7 @@ double Margin(int n, int count) { return 1.6 - 0.35 * (count > 1 ? (double)(n - 
 
 struct Config {
     int first = 1, last = 1 << 30;
-    int seeds = 7;
+    int seeds[3] = {11, 7, 7};  // per mode: relaxed play gives the figures, so it has more
     bool modes[3] = {true, true, true};
 };
 
@@ -366,7 +379,8 @@ Config ReadConfig() {
         const char* dash = std::strchr(range, '-');
         c.last = !dash ? c.first : (dash[1] ? std::atoi(dash + 1) : 1 << 30);
     }
-    if (const char* seeds = std::getenv("BM_CHECKER_SEEDS")) c.seeds = std::max(1, std::atoi(seeds));
+    if (const char* seeds = std::getenv("BM_CHECKER_SEEDS"))
+        std::fill(std::begin(c.seeds), std::end(c.seeds), std::max(1, std::atoi(seeds)));
     if (const char* modes = std::getenv("BM_CHECKER_MODES")) {
         const std::string list = modes;
         c.modes[RELAXED] = list.find("relaxed") != std::string::npos;
@@ -538,18 +552,19 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
     std::printf("Each level: its limits (seconds/moves) and the rule's; relaxed play: wins of %d seeds, the moves and the\n"
                 "seconds needed (median, upper quartile, worst); timed and limited-moves play: wins within its limits;\n"
                 "the cell that stayed empty longest in relaxed play, when longer than %.0f s; the kinds its file uses.\n",
-                config.seeds, kEmptyLimitSeconds);
+                config.seeds[RELAXED], kEmptyLimitSeconds);
     std::printf("  #  file limits   rule     | relaxed  moves        seconds        | timed moves | empty     | kinds\n");
     for (int index = std::max(1, config.first); index <= std::min(count, config.last); ++index) {
         const int file = files[(size_t)index - 1];
         SCOPED_TRACE("level file " + std::to_string(file));
-        int timeLimit = 0, movesLimit = 0;
+        int timeLimit = 0, movesLimit = 0, coins = 0;
         std::string kinds;
         {
             LoadedLevel level(table, index);
             ASSERT_TRUE(level.board->Ready);
             timeLimit = level.board->LevelInfo.TimeLimit;
             movesLimit = level.board->LevelInfo.MovesLimit;
+            coins = level.board->LevelInfo.CoinsNeeded;
             kinds = KindText(LevelKinds(level.board));
         }
         int wins[3] = {};
@@ -559,7 +574,7 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
         int longestCell = -1;
         for (Mode mode : {RELAXED, TIMED, MOVES}) {
             if (!config.modes[mode]) continue;
-            for (int s = 0; s < config.seeds; ++s) {
+            for (int s = 0; s < config.seeds[mode]; ++s) {
                 const unsigned seed = 1 + (unsigned)s + 100u * (unsigned)mode;
                 const Outcome run = Play(table, index, mode, seed);
                 EXPECT_TRUE(run.finished) << "mode " << mode << " seed " << seed << " did not finish";
@@ -580,16 +595,18 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
         char relaxed[64] = "-";
         if (!moves.empty()) {
             const double m = Margin(index, count);
-            std::snprintf(rule, sizeof(rule), "%d/%d", RoundUp(m * Quantile(seconds, 0.75), 10),
-                          RoundUp(m * Quantile(moves, 0.75), 5));
-            std::snprintf(relaxed, sizeof(relaxed), "%d/%d  %3d %3d %3d  %4.0f %4.0f %4.0f", wins[RELAXED], config.seeds,
+            std::snprintf(rule, sizeof(rule), "%d/%d",
+                          RoundUp(std::max(m * Quantile(seconds, 0.75), kSecondsPerCoin * coins), 10),
+                          RoundUp(std::max(m * Quantile(moves, 0.75), kMovesPerCoin * coins), 5));
+            std::snprintf(relaxed, sizeof(relaxed), "%d/%d  %3d %3d %3d  %4.0f %4.0f %4.0f", wins[RELAXED],
+                          config.seeds[RELAXED],
                           Quantile(moves, 0.5), Quantile(moves, 0.75), Quantile(moves, 1.0), Quantile(seconds, 0.5),
                           Quantile(seconds, 0.75), Quantile(seconds, 1.0));
         }
         char limits[32];
         std::snprintf(limits, sizeof(limits), "%d/%d", timeLimit, movesLimit);
         auto winText = [&](Mode mode) {
-            return config.modes[mode] ? std::to_string(wins[mode]) + "/" + std::to_string(config.seeds) : std::string("-");
+            return config.modes[mode] ? std::to_string(wins[mode]) + "/" + std::to_string(config.seeds[mode]) : std::string("-");
         };
         char empty[32] = "-";
         if (longestEmpty > kEmptyLimitSeconds) std::snprintf(empty, sizeof(empty), "%s:%.0fs", CellName(longestCell).c_str(), longestEmpty);
@@ -597,10 +614,10 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
                     winText(TIMED).c_str(), winText(MOVES).c_str(), empty, kinds.c_str());
         std::fflush(stdout);
         if (config.modes[TIMED]) {
-            EXPECT_GT(2 * wins[TIMED], config.seeds) << "not won within its time limit in most seeds";
+            EXPECT_GT(2 * wins[TIMED], config.seeds[TIMED]) << "not won within its time limit in most seeds";
         }
         if (config.modes[MOVES]) {
-            EXPECT_GT(2 * wins[MOVES], config.seeds) << "not won within its move limit in most seeds";
+            EXPECT_GT(2 * wins[MOVES], config.seeds[MOVES]) << "not won within its move limit in most seeds";
         }
     }
 }
