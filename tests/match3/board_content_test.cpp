@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
 using namespace board_test;
 
@@ -77,6 +80,31 @@ TEST(ShippedLevels, SetUpPlayableWithTheirFeatures) {
             EXPECT_TRUE(fixed) << k.index;
             // Irregular: holes within the bounding box.
             EXPECT_EQ(cells < (maxC - minC + 1) * (maxR - minR + 1), k.holesInside) << k.index;
+        }
+    }
+}
+
+// Every level of the table lies on the screen with room for its frame, and below the board's bar
+// along the top: no cell is covered by it.
+TEST(ShippedLevels, EveryBoardFitsBelowTheBar) {
+    std::ifstream png(std::string(BM_BINARY_DIR) + "/content-gen/graph/m3/hud/hud_panel.png", std::ios::binary);
+    unsigned char head[24] = {};
+    ASSERT_TRUE(png.read(reinterpret_cast<char*>(head), sizeof(head))) << "build the game data";
+    const int barHeight = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+    std::ifstream in(std::string(BM_TEST_SOURCE_DIR) + "/content/level/levels.xml", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int levels = 0;
+    for (size_t at = table.find("<Level "); at != std::string::npos; at = table.find("<Level ", at + 1)) ++levels;
+    ASSERT_GT(levels, 0);
+    for (int index = 1; index <= levels; ++index) {
+        Shipped s(index);
+        ASSERT_TRUE(s.h.board->Ready) << index;
+        for (const CM3Cell* cell : s.h.board->Cells) {
+            if (!cell) continue;
+            EXPECT_GE(cell->Y, barHeight) << "level " << index << ": the bar covers the cell " << cell->Col << "," << cell->Row;
+            EXPECT_GE(cell->X, 16) << "level " << index;
+            EXPECT_LE(cell->X + 64, 1008) << "level " << index;
+            EXPECT_LE(cell->Y + 64, 752) << "level " << index;
         }
     }
 }
