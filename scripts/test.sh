@@ -15,9 +15,9 @@ bash "$here/scripts/build.sh" -DBM_TESTS=ON -DBM_WERROR=ON
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DBM_ASAN=ON -DBM_TESTS=ON >/dev/null
 cmake --build "$here/build-asan" -j "$jobs"
-# The level checker plays every level of the table in every game mode; it runs in the Release pass
-# above, and under the sanitizers it would take longer than the time limit.
-(cd "$here/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 300 -E '^level_checker_test$')
+# The level checker plays every level of the table in every game mode in the Release pass above;
+# here its entries (level_checker_*) play every level once, with a single seed, in relaxed play.
+(cd "$here/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 echo "== ThreadSanitizer"
 threaded="sound_music_test mixer_test sound_effects_test system_test"

@@ -33,9 +33,11 @@ inline int GoalDistance(const CM3* b, int col, int row) {
     return best;
 }
 
-// The bot's move: the matching swap nearest to a goal; among equals one at random with `rng`, else
-// the first in board order. False when the board has no matching swap.
-inline bool PickBotSwap(CM3* b, std::mt19937* rng, int* c1, int* r1, int* c2, int* r2) {
+// The bot's move: the matching swap whose nearer cell has the smallest `distance` (col, row) to a
+// goal; among equals one at random with `rng`, else the first in board order. False when the
+// board has no matching swap.
+template <class Distance>
+bool PickBotSwapBy(CM3* b, std::mt19937* rng, Distance distance, int* c1, int* r1, int* c2, int* r2) {
     struct Move {
         int c1, r1, c2, r2;
     };
@@ -46,7 +48,7 @@ inline bool PickBotSwap(CM3* b, std::mt19937* rng, int* c1, int* r1, int* c2, in
             for (int d = 0; d < 2; ++d) {
                 const int cc = c + (d == 0), rr = r + (d == 1);
                 if (!b->CanSwap(c, r, cc, rr) || !b->SwapWouldMatch(c, r, cc, rr)) continue;
-                const int score = std::min(GoalDistance(b, c, r), GoalDistance(b, cc, rr));
+                const int score = std::min(distance(c, r), distance(cc, rr));
                 if (score < best) top.clear();
                 if (score <= best) {
                     best = score;
@@ -57,6 +59,11 @@ inline bool PickBotSwap(CM3* b, std::mt19937* rng, int* c1, int* r1, int* c2, in
     const Move& m = top[rng ? (*rng)() % top.size() : 0];
     *c1 = m.c1, *r1 = m.r1, *c2 = m.c2, *r2 = m.r2;
     return true;
+}
+
+// The bot's move nearest to a coin or trunk.
+inline bool PickBotSwap(CM3* b, std::mt19937* rng, int* c1, int* r1, int* c2, int* r2) {
+    return PickBotSwapBy(b, rng, [b](int c, int r) { return GoalDistance(b, c, r); }, c1, r1, c2, r2);
 }
 
 // The city as the board sees it.
