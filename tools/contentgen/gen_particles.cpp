@@ -375,9 +375,13 @@ void GenParticles(gen::GenContext& ctx) {
         .Set("OriginXAmplitude", 40).Set("OriginYAmplitude", 30);
     ps["particles\\house_morph_trail.psi"] = Trail(A(Cream, 1), A(Gold, 0), 1.2);
     ps["particles\\ice_bomb.psi"] = IceShards(280, 40).Set("SizeStart", 1.3);
-    ps["particles\\item_fog1.psi"] = Smoke(Grey, 0.5, 18);
-    ps["particles\\item_fog2.psi"] = Smoke(Slate, 0.5, 18).Set("SpinEnd", -0.8);
-    ps["particles\\item_fog3.psi"] = Smoke(Parchment, 0.45, 18).Set("SizeEnd", 1.7);
+    // Item fog hides the piece under it: a thick cloud over the cell, many puffs at once.
+    auto fog = [](const gen::Rgba& c) {
+        return Smoke(c, 1.0, 8).Set("nEmission", 24).Set("SizeStart", 1.5).Set("SizeEnd", 1.9).Set("FadeIn", 0.5);
+    };
+    ps["particles\\item_fog1.psi"] = fog(Grey);
+    ps["particles\\item_fog2.psi"] = fog(Slate).Set("SpinEnd", -0.8);
+    ps["particles\\item_fog3.psi"] = fog(gen::Lighter(Slate, 0.25)).Set("SizeEnd", 2.0);
     const gen::Rgba salut[3][2] = {{Red, Yellow}, {Blue, Cream}, {Green, Gold}};
     for (int i = 1; i <= 3; ++i) {
         char name[64];
