@@ -981,6 +981,10 @@ TEST(ShippedHints, CheckpointsNameRealFilesAndCells) {
                 EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [&](const CM3HintCheckpoint& o) { return o.Num == cp.NumToStart; }))
                     << "waits for a checkpoint the level does not have";
             }
+            if (cp.HelpPageAfterHint != 0) {
+                std::ifstream page(ContentPath("helps/" + std::to_string(cp.HelpPageAfterHint) + ".xml"));
+                EXPECT_TRUE(page.good()) << "opens help page " << cp.HelpPageAfterHint << ", which does not exist";
+            }
             if (cp.HintMask != 0) {
                 // The holes are cut into the loaded picture: one that the loading screen keeps would
                 // carry them into every later hint.
@@ -990,11 +994,25 @@ TEST(ShippedHints, CheckpointsNameRealFilesAndCells) {
                 // (Where the balloon goes, clear of the holes, the layout test measures with the
                 // game's own data: tests/app/screen_layout_gltest.cpp.)
             }
+            // At the start of the level the checkpoint is ready or waits for a change; one given up
+            // at once would never show.
+            CM3HintCheckpoint start = cp;
+            for (CM3HintCondition& c : start.Conditions)
+                c.Found = board->FindConditionCell(c.StartValue, &c.FoundCol, &c.FoundRow, c.IsZhuk);
+            EXPECT_NE(board->HintCheckpoints->Decide(start), CM3HintCheckpoints::Decision::kGiveUp)
+                << "gives up as the level starts";
             for (const CM3HintCondition& c : cp.Conditions) {
                 const CM3Cell* cell = board->GetCell(c.Col, c.Row);
                 EXPECT_NE(cell, nullptr) << c.Col << "," << c.Row << " is a hole";
                 if (c.IsItem) {
                     EXPECT_NE(c.StartValue, -1) << c.Col << "," << c.Row << " holds no item";
+                    // The hint speaks of what the level put there, not of a random piece in a cell
+                    // the level file says nothing more about.
+                    bool marked = false;
+                    for (int a = 0; cell && a < CM3Cell::A_COUNT; ++a)
+                        marked = marked || (a != CM3Cell::A_AnyItem && a != CM3Cell::A_NeedMoves && cell->Attr[a] != 0);
+                    EXPECT_TRUE(marked || (cell && cell->Item && cell->Item->Type != M3_ITEM_STANDART))
+                        << c.Col << "," << c.Row << " holds only a random piece";
                 }
                 if (c.IsZhuk) {
                     EXPECT_TRUE(cell && cell->ZhukState != 0) << c.Col << "," << c.Row << " holds no zhuk";
@@ -1003,6 +1021,26 @@ TEST(ShippedHints, CheckpointsNameRealFilesAndCells) {
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// The shipped checkpoints use every kind of condition and every attribute a checkpoint can carry.
+TEST(ShippedHints, EveryConditionKindAndAttributeIsUsed) {
+    std::set<std::string> used;
+    for (int file : TableLevels())
+        for (const CM3HintCheckpoint& cp : ShippedCheckpoints(file)) {
+            if (cp.RepeatingPeriod) used.insert("RepeatingPeriod");
+            if (cp.NeedAll) used.insert("NeedAll");
+            if (cp.HintMask) used.insert("HintMask");
+            if (cp.NumToStart) used.insert("NumToStart");
+            if (cp.HelpPageAfterHint) used.insert("HelpPageAfterHint");
+            for (const CM3HintCondition& c : cp.Conditions) {
+                used.insert(c.IsItem ? "Item" : c.IsCell ? "Cell" : "Zhuk");
+                if (c.OnChange) used.insert("OnChange");
+            }
+        }
+    for (const char* want : {"Item", "Cell", "Zhuk", "OnChange", "NeedAll", "NumToStart", "RepeatingPeriod",
+                             "HelpPageAfterHint", "HintMask"})
+        EXPECT_TRUE(used.count(want)) << want << " is used by no shipped checkpoint";
 }
 
 // The positioned hint's file has every element the board uses, and its dimming picture, in which

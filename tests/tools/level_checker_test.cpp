@@ -3,10 +3,11 @@
 // its limits, the limits the rule below gives, and what the bot did.
 //
 // The bot plays at a player's pace: once the board has rested for kThinkSeconds it makes the
-// matching swap nearest to a goal (a coin or trunk, or a toggle button, bomb button or cannon fuse
-// that frees one), ties at random. In relaxed play (no limit) it gives each level's figures: the
-// moves and the seconds it needed, median, upper quartile and worst over its seeds. Timed and
-// limited-moves play run on other seeds, each within the level's own limit.
+// matching swap nearest to a goal (a coin or trunk, or a key, toggle button, bomb button or cannon
+// fuse that frees one; a power-up counts as a goal a little farther off), ties at random. In
+// relaxed play (no limit) it gives each level's figures: the moves and the seconds it needed,
+// median, upper quartile and worst over its seeds. Timed and limited-moves play run on other
+// seeds, each within the level's own limit.
 //
 // A level fails the check when a run cannot be finished (no end dialog within a long bound), when
 // a relaxed run is not won, when no more than half of the timed or of the limited-moves runs are
@@ -19,17 +20,21 @@
 // The limit rule. With n the level's position among the match-3 levels of the table (1 for the
 // first, N for the last), its margin m = 1.6 - 0.35 (n - 1) / (N - 1) (1.6 at the start of the
 // table, shrinking slowly to 1.25 at its end, so that the levels grow tighter as they go), and Q
-// the upper quartile of the bot's relaxed runs (three runs in four need no more):
-//     MovesLimit = m x Q(moves), rounded up to a multiple of 5;
-//     TimeLimit  = m x Q(seconds), rounded up to a multiple of 10.
+// the upper quartile of the bot's relaxed runs (three runs in four need no more), and c the coins
+// the level counts:
+//     MovesLimit = the larger of m x Q(moves) and 2 c, rounded up to a multiple of 5;
+//     TimeLimit  = the larger of m x Q(seconds) and 15 s x c, rounded up to a multiple of 10.
 // The bot needs more moves than a player who looks for the goals (it only looks for the nearest
 // one) and rests as long before each move as a steady player, so its upper quartile with the
 // margin on top leaves a player room to enjoy the level; the quartile, not the worst run, keeps a
-// rare unlucky run of the bot from making the limit meaningless.
+// rare unlucky run of the bot from making the limit meaningless. The floors leave a player time to
+// find every coin where the bot's cascades are quick.
 //
 // Environment (for the CTest entries and runs by hand): BM_CHECKER_LEVELS "a-b" plays only the
-// table's match-3 levels a to b ("a-" to the end); BM_CHECKER_SEEDS the seeds per mode (default
-// 7); BM_CHECKER_MODES a list of "relaxed", "timed", "moves" (default all three).
+// table's match-3 levels a to b ("a-" to the end); BM_CHECKER_SEEDS the seeds of every mode (by
+// default 11 in relaxed play, 7 in the others); BM_CHECKER_MODES a list of "relaxed", "timed",
+// "moves" (default all three); BM_CHECKER_TRACE (any value) traces each run: the coins as they go,
+// the board when a cell stays empty too long.
 #include "tests/match3/flow_board.h"
 
 #include "match3/items/CM3BombItem.h"
@@ -63,6 +68,9 @@ const double kThinkSeconds = 2.0;       // the bot's rest before each move
 const double kFrameSeconds = 1.0 / 30.0;
 const double kMaxSeconds = 3600.0;      // a run longer than this cannot be finished
 const double kEmptyLimitSeconds = 15.0; // a cell empty this long is named in the table
+const double kSecondsPerCoin = 15.0;   // the least time and moves a limit leaves for each coin
+const double kMovesPerCoin = 2.0;
+const int kPowerUpDistance = 3;       // a power-up counts as this much farther than a coin at its cell
 
 std::string ReadContent(const std::string& name) {
     std::ifstream in(std::string(BM_TEST_SOURCE_DIR) + "/content/" + name, std::ios::binary);
@@ -120,7 +128,7 @@ std::map<std::string, int> LevelKinds(const CM3* b) {
     for (const CM3Cell* cell : b->Cells) {
         if (!cell) continue;
         const int* a = cell->Attr;
-        auto add = [&](const std::string& name, int n = 1) { k[name] += n; };
+        auto add = [&](const std::string& name) { ++k[name]; };
         const int item = CM3::ItemAttributeOf(*cell);
         if (item == CM3Cell::A_Coin && a[CM3Cell::A_Coin] >= 1 && a[CM3Cell::A_Coin] <= 9 && *coinNames[a[CM3Cell::A_Coin]])
             add(coinNames[a[CM3Cell::A_Coin]]);
@@ -203,15 +211,23 @@ std::set<std::pair<int, int>> Outline(const CM3* b) {
 
 // ---- the bot --------------------------------------------------------------------------------------
 
-// The cells the bot plays towards: every coin and trunk; every toggle button while a toggle space
-// is left; every bomb button (item or floor) while a bomb of its colour is left; the fuse of every
-// cannon whose ball would hit a coin.
-std::vector<std::pair<int, int>> GoalCells(CM3* b) {
-    std::vector<std::pair<int, int>> goals;
-    bool toggleSpaces = false, bombs[3] = {};
+// The cells the bot plays towards: every coin and trunk, and every power-up (a player sets them
+// off, sooner or later); every key while a locked coin is left; every toggle button while a
+// toggle space is left; every bomb button (item or floor) while a bomb of its colour is left; the
+// fuse of every cannon whose ball would hit a coin or a bomb button.
+struct Goal {
+    int col, row;
+    int extra;  // added to the distance: a power-up counts as farther than a coin at its cell
+};
+
+std::vector<Goal> GoalCells(CM3* b) {
+    std::vector<Goal> goals;
+    bool toggleSpaces = false, lockedCoins = false, bombs[3] = {};
     for (const CM3Cell* cell : b->Cells) {
         if (!cell) continue;
         toggleSpaces = toggleSpaces || cell->IsToggleSpace;
+        lockedCoins = lockedCoins || (CM3Cell::GetItemType(cell) == M3_ITEM_COIN &&
+                                      static_cast<const CM3CoinItem*>(cell->Item)->Kind == M3_COIN_LOCKED);
         if (CM3Item::GetType(cell->Item) == M3_ITEM_BOMB) {
             const int colour = static_cast<const CM3BombBombButtonItem*>(cell->Item)->Colour;
             if (colour == 1 || colour == 2) bombs[colour] = true;
@@ -220,15 +236,17 @@ std::vector<std::pair<int, int>> GoalCells(CM3* b) {
     for (const CM3Cell* cell : b->Cells) {
         if (!cell) continue;
         const int type = CM3Cell::GetItemType(cell);
-        if (type == M3_ITEM_COIN || type == M3_ITEM_TRUNK) goals.push_back({cell->Col, cell->Row});
-        if (type == M3_ITEM_TOGGLEBUTTON && toggleSpaces) goals.push_back({cell->Col, cell->Row});
+        if (type == M3_ITEM_COIN || type == M3_ITEM_TRUNK) goals.push_back({cell->Col, cell->Row, 0});
+        if (type == M3_ITEM_BONUS) goals.push_back({cell->Col, cell->Row, kPowerUpDistance});
+        if (type == M3_ITEM_TOGGLEBUTTON && toggleSpaces) goals.push_back({cell->Col, cell->Row, 0});
+        if (type == M3_ITEM_KEY && lockedCoins) goals.push_back({cell->Col, cell->Row, 0});
         if (type == M3_ITEM_BUTTON) {
             const int colour = static_cast<const CM3BombButtonItem*>(cell->Item)->Colour;
-            if (colour >= 1 && colour <= 2 && bombs[colour]) goals.push_back({cell->Col, cell->Row});
+            if (colour >= 1 && colour <= 2 && bombs[colour]) goals.push_back({cell->Col, cell->Row, 0});
         }
         if (cell->HasButton && !cell->ButtonPressed && cell->ButtonColour >= 1 && cell->ButtonColour <= 2 &&
             bombs[cell->ButtonColour])
-            goals.push_back({cell->Col, cell->Row});
+            goals.push_back({cell->Col, cell->Row, 0});
         if (type == M3_ITEM_CANNON) {
             const auto* cannon = static_cast<const CM3CannonItem*>(cell->Item);
             if (cannon->Mode != 2) continue;
@@ -236,7 +254,8 @@ std::vector<std::pair<int, int>> GoalCells(CM3* b) {
             for (int c = cannon->MuzzleCol + dc[cannon->Direction], r = cannon->MuzzleRow + dr[cannon->Direction];
                  M3InGrid(c, r); c += dc[cannon->Direction], r += dr[cannon->Direction]) {
                 if (!b->GetCell(c, r) || !b->IsCannonBallStop(c, r)) continue;
-                if (CM3Cell::GetItemType(b->GetCell(c, r)) == M3_ITEM_COIN) goals.push_back({cannon->FuseCol, cannon->FuseRow});
+                const int hit = CM3Cell::GetItemType(b->GetCell(c, r));
+                if (hit == M3_ITEM_COIN || hit == M3_ITEM_BUTTON) goals.push_back({cannon->FuseCol, cannon->FuseRow, 0});
                 break;
             }
         }
@@ -246,10 +265,10 @@ std::vector<std::pair<int, int>> GoalCells(CM3* b) {
 
 // The matching swap nearest to one of the goal cells; among equals one at random. False without one.
 bool PickSwap(CM3* b, std::mt19937* rng, int* c1, int* r1, int* c2, int* r2) {
-    const std::vector<std::pair<int, int>> goals = GoalCells(b);
+    const std::vector<Goal> goals = GoalCells(b);
     auto distance = [&](int c, int r) {
         int best = 1000;
-        for (const auto& [gc, gr] : goals) best = std::min(best, std::abs(gc - c) + std::abs(gr - r));
+        for (const Goal& g : goals) best = std::min(best, std::abs(g.col - c) + std::abs(g.row - r) + g.extra);
         return best;
     };
     return PickBotSwapBy(b, rng, distance, c1, r1, c2, r2);
@@ -268,6 +287,16 @@ struct Outcome {
     double longestEmpty = 0;
 };
 
+// "col,row kind k" of every coin on the board.
+std::string CoinsText(const CM3* b) {
+    std::string text;
+    for (const CM3Cell* cell : b->Cells)
+        if (CM3Cell::GetItemType(cell) == M3_ITEM_COIN)
+            text += (text.empty() ? "" : " ") + CellName(M3CellIndex(cell->Col, cell->Row)) + " kind " +
+                    std::to_string(static_cast<const CM3CoinItem*>(cell->Item)->Kind);
+    return text;
+}
+
 Outcome Play(const std::string& table, int index, Mode mode, unsigned seed) {
     FlowBoard f("checker_" + std::to_string(index) + "_" + std::to_string(mode) + "_" + std::to_string(seed), mode, 1,
                 seed);
@@ -277,6 +306,7 @@ Outcome Play(const std::string& table, int index, Mode mode, unsigned seed) {
     CM3* b = f.h.Start("", index);
     Outcome run;
     if (!b || b->FailReason) return run;
+    const bool trace = std::getenv("BM_CHECKER_TRACE") != nullptr;
     std::mt19937 rng(seed);
     double lastFilled[M3_CELLS] = {};  // board time at which the cell last held an item (or was a hole)
     bool filled[M3_CELLS] = {};
@@ -286,13 +316,19 @@ Outcome Play(const std::string& table, int index, Mode mode, unsigned seed) {
             int c1, r1, c2, r2;
             if (PickSwap(b, &rng, &c1, &r1, &c2, &r2)) b->Swap(c1, r1, c2, r2);
         }
+        const int collected = b->CoinsCollected;
         f.Step(1, kFrameSeconds);
+        if (trace && b->CoinsCollected != collected)
+            std::printf("  coin %d of %d at move %d, %.0f s; left: %s\n", b->CoinsCollected, b->LevelInfo.CoinsNeeded,
+                        b->MovesMade, t, CoinsText(b).c_str());
         for (int i = 0; i < M3_CELLS; ++i) {
             const CM3Cell* cell = b->Cells[i];
             if (!cell || cell->Item || cell->IncomingItem) {
                 filled[i] = true;
                 lastFilled[i] = t;
             } else if (t - lastFilled[i] > run.longestEmpty) {
+                if (trace && run.longestEmpty <= kEmptyLimitSeconds && t - lastFilled[i] > kEmptyLimitSeconds)
+                    std::printf("  cell %s empty since %.0f s:\n%s", CellName(i).c_str(), lastFilled[i], f.h.Picture().c_str());
                 run.longestEmpty = t - lastFilled[i];
                 run.longestCell = i;
             }
@@ -304,14 +340,8 @@ Outcome Play(const std::string& table, int index, Mode mode, unsigned seed) {
     run.won = b->LevelWon;
     run.moves = b->MovesMade;
     run.seconds = b->ElapsedTime;
-    if (!run.won) {
-        for (const CM3Cell* cell : b->Cells)
-            if (CM3Cell::GetItemType(cell) == M3_ITEM_COIN)
-                run.coinsLeft += (run.coinsLeft.empty() ? "" : " ") + std::to_string(cell->Col) + "," +
-                                 std::to_string(cell->Row) + " kind " +
-                                 std::to_string(static_cast<const CM3CoinItem*>(cell->Item)->Kind);
-    }
-    if (!run.finished && std::getenv("BM_CHECKER_TRACE"))
+    if (!run.won) run.coinsLeft = CoinsText(b);
+    if (trace && !run.finished)
         std::printf("  unfinished: end %d over %d idle %.2f elapsed %.1f moves %d flights %zu dying %zu intro %d "
                     "interactive %d shuffle %d/%d appearing %d dialogs %d%d%d\n%s",
                     b->EndReached, b->LevelOver, b->IdleTime, b->ElapsedTime, b->MovesMade, b->Flights.size(),
@@ -338,7 +368,7 @@ double Margin(int n, int count) { return 1.6 - 0.35 * (count > 1 ? (double)(n - 
 
 struct Config {
     int first = 1, last = 1 << 30;
-    int seeds = 7;
+    int seeds[3] = {11, 7, 7};  // per mode: relaxed play gives the figures, so it has more
     bool modes[3] = {true, true, true};
 };
 
@@ -349,7 +379,8 @@ Config ReadConfig() {
         const char* dash = std::strchr(range, '-');
         c.last = !dash ? c.first : (dash[1] ? std::atoi(dash + 1) : 1 << 30);
     }
-    if (const char* seeds = std::getenv("BM_CHECKER_SEEDS")) c.seeds = std::max(1, std::atoi(seeds));
+    if (const char* seeds = std::getenv("BM_CHECKER_SEEDS"))
+        std::fill(std::begin(c.seeds), std::end(c.seeds), std::max(1, std::atoi(seeds)));
     if (const char* modes = std::getenv("BM_CHECKER_MODES")) {
         const std::string list = modes;
         c.modes[RELAXED] = list.find("relaxed") != std::string::npos;
@@ -496,6 +527,20 @@ std::string CoinObstacle(const CM3* b, const Helpers& h, const std::set<std::pai
     return "";
 }
 
+// Sets up every match-3 level of the shipped table in turn and hands its file number and board to
+// `check`.
+template <class Check>
+void ForEachShippedLevel(Check check) {
+    const std::string table = ReadContent("level/levels.xml");
+    const std::vector<int> files = Match3Files(table);
+    ASSERT_FALSE(files.empty());
+    for (int index = 1; index <= (int)files.size(); ++index) {
+        LoadedLevel level(table, index);
+        ASSERT_TRUE(level.board->Ready) << "level file " << files[(size_t)index - 1];
+        check(files[(size_t)index - 1], static_cast<const CM3*>(level.board));
+    }
+}
+
 }  // namespace
 
 TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
@@ -507,18 +552,19 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
     std::printf("Each level: its limits (seconds/moves) and the rule's; relaxed play: wins of %d seeds, the moves and the\n"
                 "seconds needed (median, upper quartile, worst); timed and limited-moves play: wins within its limits;\n"
                 "the cell that stayed empty longest in relaxed play, when longer than %.0f s; the kinds its file uses.\n",
-                config.seeds, kEmptyLimitSeconds);
+                config.seeds[RELAXED], kEmptyLimitSeconds);
     std::printf("  #  file limits   rule     | relaxed  moves        seconds        | timed moves | empty     | kinds\n");
     for (int index = std::max(1, config.first); index <= std::min(count, config.last); ++index) {
         const int file = files[(size_t)index - 1];
         SCOPED_TRACE("level file " + std::to_string(file));
-        int timeLimit = 0, movesLimit = 0;
+        int timeLimit = 0, movesLimit = 0, coins = 0;
         std::string kinds;
         {
             LoadedLevel level(table, index);
             ASSERT_TRUE(level.board->Ready);
             timeLimit = level.board->LevelInfo.TimeLimit;
             movesLimit = level.board->LevelInfo.MovesLimit;
+            coins = level.board->LevelInfo.CoinsNeeded;
             kinds = KindText(LevelKinds(level.board));
         }
         int wins[3] = {};
@@ -528,7 +574,7 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
         int longestCell = -1;
         for (Mode mode : {RELAXED, TIMED, MOVES}) {
             if (!config.modes[mode]) continue;
-            for (int s = 0; s < config.seeds; ++s) {
+            for (int s = 0; s < config.seeds[mode]; ++s) {
                 const unsigned seed = 1 + (unsigned)s + 100u * (unsigned)mode;
                 const Outcome run = Play(table, index, mode, seed);
                 EXPECT_TRUE(run.finished) << "mode " << mode << " seed " << seed << " did not finish";
@@ -549,16 +595,18 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
         char relaxed[64] = "-";
         if (!moves.empty()) {
             const double m = Margin(index, count);
-            std::snprintf(rule, sizeof(rule), "%d/%d", RoundUp(m * Quantile(seconds, 0.75), 10),
-                          RoundUp(m * Quantile(moves, 0.75), 5));
-            std::snprintf(relaxed, sizeof(relaxed), "%d/%d  %3d %3d %3d  %4.0f %4.0f %4.0f", wins[RELAXED], config.seeds,
+            std::snprintf(rule, sizeof(rule), "%d/%d",
+                          RoundUp(std::max(m * Quantile(seconds, 0.75), kSecondsPerCoin * coins), 10),
+                          RoundUp(std::max(m * Quantile(moves, 0.75), kMovesPerCoin * coins), 5));
+            std::snprintf(relaxed, sizeof(relaxed), "%d/%d  %3d %3d %3d  %4.0f %4.0f %4.0f", wins[RELAXED],
+                          config.seeds[RELAXED],
                           Quantile(moves, 0.5), Quantile(moves, 0.75), Quantile(moves, 1.0), Quantile(seconds, 0.5),
                           Quantile(seconds, 0.75), Quantile(seconds, 1.0));
         }
         char limits[32];
         std::snprintf(limits, sizeof(limits), "%d/%d", timeLimit, movesLimit);
         auto winText = [&](Mode mode) {
-            return config.modes[mode] ? std::to_string(wins[mode]) + "/" + std::to_string(config.seeds) : std::string("-");
+            return config.modes[mode] ? std::to_string(wins[mode]) + "/" + std::to_string(config.seeds[mode]) : std::string("-");
         };
         char empty[32] = "-";
         if (longestEmpty > kEmptyLimitSeconds) std::snprintf(empty, sizeof(empty), "%s:%.0fs", CellName(longestCell).c_str(), longestEmpty);
@@ -566,25 +614,21 @@ TEST(LevelChecker, EveryLevelIsWonWithinItsLimits) {
                     winText(TIMED).c_str(), winText(MOVES).c_str(), empty, kinds.c_str());
         std::fflush(stdout);
         if (config.modes[TIMED]) {
-            EXPECT_GT(2 * wins[TIMED], config.seeds) << "not won within its time limit in most seeds";
+            EXPECT_GT(2 * wins[TIMED], config.seeds[TIMED]) << "not won within its time limit in most seeds";
         }
         if (config.modes[MOVES]) {
-            EXPECT_GT(2 * wins[MOVES], config.seeds) << "not won within its move limit in most seeds";
+            EXPECT_GT(2 * wins[MOVES], config.seeds[MOVES]) << "not won within its move limit in most seeds";
         }
     }
 }
 
 // No two levels of the table share their outline (the set of cells that exist).
 TEST(LevelContent, OutlinesDiffer) {
-    const std::string table = ReadContent("level/levels.xml");
-    const std::vector<int> files = Match3Files(table);
     std::map<std::set<std::pair<int, int>>, int> seen;  // outline -> the first level file with it
-    for (int index = 1; index <= (int)files.size(); ++index) {
-        LoadedLevel level(table, index);
-        ASSERT_TRUE(level.board->Ready) << files[(size_t)index - 1];
-        const auto [it, fresh] = seen.insert({Outline(level.board), files[(size_t)index - 1]});
-        EXPECT_TRUE(fresh) << "level files " << it->second << " and " << files[(size_t)index - 1] << " share their outline";
-    }
+    ForEachShippedLevel([&](int file, const CM3* b) {
+        const auto [it, fresh] = seen.insert({Outline(b), file});
+        EXPECT_TRUE(fresh) << "level files " << it->second << " and " << file << " share their outline";
+    });
 }
 
 // Every coin of every level, on the board or in a trunk, has what it takes to be collected: a cell
@@ -592,18 +636,12 @@ TEST(LevelContent, OutlinesDiffer) {
 // a drop above it, fire that can reach it, its other half in its row, a zhuk to fly off, or the
 // button of its toggle space.
 TEST(LevelContent, EveryCoinCanBeReached) {
-    const std::string table = ReadContent("level/levels.xml");
-    const std::vector<int> files = Match3Files(table);
-    for (int index = 1; index <= (int)files.size(); ++index) {
-        LoadedLevel level(table, index);
-        const CM3* b = level.board;
-        ASSERT_TRUE(b->Ready) << files[(size_t)index - 1];
+    ForEachShippedLevel([](int file, const CM3* b) {
         const Helpers helpers = FindHelpers(b);
         const std::set<std::pair<int, int>> fire = FireReach(b, helpers);
         auto check = [&](int kind, int col, int row) {
-            const std::string why = CoinObstacle(b, helpers, fire, kind, col, row);
-            EXPECT_EQ(why, "") << "level file " << files[(size_t)index - 1] << ": the coin of kind " << kind << " at " << col
-                               << "," << row << " cannot be reached";
+            EXPECT_EQ(CoinObstacle(b, helpers, fire, kind, col, row), "")
+                << "level file " << file << ": the coin of kind " << kind << " at " << col << "," << row << " cannot be reached";
         };
         for (const CM3Cell* cell : b->Cells) {
             if (!cell) continue;
@@ -612,7 +650,7 @@ TEST(LevelContent, EveryCoinCanBeReached) {
                 for (const CM3TrunkItem::Content* c : static_cast<const CM3TrunkItem*>(cell->Item)->ContentList)
                     if (c->CoinKind) check(c->CoinKind, c->x, c->y);
         }
-    }
+    });
 }
 
 // The reach rule on small boards: what each kind of coin needs, and what strands it.
@@ -673,4 +711,26 @@ TEST(LevelContent, ReachRuleNamesWhatAStrandedCoinLacks) {
         const int kind = b->GetCell(k.col + 5, k.row + 3)->Attr[CM3Cell::A_Coin];
         EXPECT_EQ(CoinObstacle(b, helpers, FireReach(b, helpers), kind, k.col + 5, k.row + 3), k.obstacle) << k.what;
     }
+}
+
+// Every trunk cell belongs to a whole chest: a 2 by 2 block whose top-left cell holds the content.
+// A trunk cell outside one never goes, and the level can then never be won.
+TEST(LevelContent, EveryChestIsWhole) {
+    ForEachShippedLevel([](int file, const CM3* b) {
+        auto isTrunk = [&](int c, int r, bool top) {
+            const CM3Cell* cell = b->GetCell(c, r);
+            return CM3Cell::GetItemType(cell) == M3_ITEM_TRUNK &&
+                   (!top || static_cast<const CM3TrunkItem*>(cell->Item)->HasContent);
+        };
+        for (const CM3Cell* cell : b->Cells) {
+            if (CM3Cell::GetItemType(cell) != M3_ITEM_TRUNK) continue;
+            const int c = cell->Col, r = cell->Row;
+            bool whole = false;
+            for (int dc = 0; dc <= 1 && !whole; ++dc)
+                for (int dr = 0; dr <= 1 && !whole; ++dr)
+                    whole = isTrunk(c - dc, r - dr, true) && isTrunk(c - dc + 1, r - dr, false) &&
+                            isTrunk(c - dc, r - dr + 1, false) && isTrunk(c - dc + 1, r - dr + 1, false);
+            EXPECT_TRUE(whole) << "level file " << file << ": the trunk cell " << c << "," << r << " belongs to no whole chest";
+        }
+    });
 }
