@@ -399,7 +399,11 @@ void GenParticles(gen::GenContext& ctx) {
     psb["particles\\key.psb"] = Rays(A(Gold, 0.7), A(Orange, 0), -1, 6, 40, 0.4);
     psb["particles\\star_appears.psb"] = Rays(A(Yellow, 0.9), A(Cream, 0), 0.6, 24, 80, 0.8);
     psb["particles\\trunk_activated.psb"] = Rays(A(Green, 0.8), A(Yellow, 0), 0.8, 20, 70, 0.5);
-    psb["hog\\open.psb"] = Rays(A(Cream, 0.8), A(Gold, 0), 0.5, 16, 120, 0.25);   // a short burst where a picture is found
+    // A gold ring round the spot where a picture or a difference is found, lasting while the scene
+    // makes it good.
+    psb["hog\\open.psb"] = Rays(A(Gold, 0.95), A(Cream, 0), 0.3, 110, 10, 0.5).Range("SpawnRadius", 19, 23)
+        .Range("BeamWidth", 9, 13).Range("BeamEndWiden", 1.0, 1.2).Range("BeamLScale", 1.0, 1.1)
+        .Range("ParticleLife", 2.6, 3.0).Set("AppearingInterval", 0.08);
     psb["graph\\hog\\hint_finish.psb"] = Rays(A(Cream, 1), A(Teal, 0), 0.6, 40, 90, 1.0);
 
     for (const auto& e : ps) ctx.WriteText(e.first, e.second.Xml());
