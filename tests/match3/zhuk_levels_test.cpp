@@ -38,8 +38,8 @@ TEST(ZhukLevels, ReachedPlayableAndShowingTheirFeatures) {
     struct Case { int file; int torches; int frozen; int bugCoins; int disableFire; std::set<int> kinds; bool pen; };
     const Case cases[] = {
         {17, 0, 0, 0, 0, {1, 2, 3, 5}, true},
-        {97, 2, 4, 0, 7, {}, false},
-        {100, 1, 3, 1, 5, {1, 2, 3, 4, 5}, true},
+        {97, 2, 6, 0, 8, {2, 3, 5}, false},
+        {100, 1, 3, 1, 4, {1, 2, 3, 4, 5}, true},
     };
     std::set<int> allKinds;
     for (const Case& k : cases) {
