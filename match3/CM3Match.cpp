@@ -215,7 +215,7 @@ int CM3::CountPossibleMoves() {
         int n = pendingDice;
         for (int i = 0; i < M3_CELLS; ++i) {
             const CM3Item* item = snap.Items[i];
-            if (CM3Item::GetType(item) == M3_ITEM_BONUS && static_cast<const CM3BonusItem*>(item)->Kind != M3_BONUS_STAR) ++n;
+            if (CM3Item::GetType(item) == M3_ITEM_BONUS && static_cast<const CM3BonusItem*>(item)->CountsAsMove()) ++n;
         }
         auto tryPair = [&](int c1, int r1, int c2, int r2) {
             bool wall = false;

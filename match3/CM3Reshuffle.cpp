@@ -135,8 +135,7 @@ void CM3ReshuffleSearch::ReadRules(CM3& board, Model* model) {
         if (!cell) continue;
         model->present[region[i]] = true;
         if (cell->PendingBonusKind == M3_BONUS_DICE) ++pendingDice;
-        if (CM3Item::GetType(cell->Item) == M3_ITEM_BONUS &&
-            static_cast<const CM3BonusItem*>(cell->Item)->Kind != M3_BONUS_STAR)
+        if (CM3Item::GetType(cell->Item) == M3_ITEM_BONUS && static_cast<const CM3BonusItem*>(cell->Item)->CountsAsMove())
             ++bonuses[region[i]];
     }
     for (int k = 0; k < 4; ++k) model->counted[k] = pendingDice + bonuses[k] > 0;

@@ -32,6 +32,10 @@ public:
     void SetKind(int kind, bool madeInPlay = false);
     // Fires the bonus, or (deferred) marks it to fire after the swap's matches; true when it fired.
     bool Activate(bool deferred, bool delayed);
+    // Whether the player can set this bonus off by a swap or a click, so that the board counts it
+    // as a move. A star needs a swap that the move count finds anyway; a static bomb goes off only
+    // by play next to it, so a board of static bombs and no run to make has no move.
+    bool CountsAsMove() const { return Kind != M3_BONUS_STAR && Kind != M3_BONUS_STATICBOMB; }
     // The swap commit: a standard partner lends its colour and cell, then the bonus is asked to fire.
     void SwappedWith(const CM3Item* partner);
 

@@ -388,3 +388,30 @@ TEST(FreeRocket, NoCandidateMakesNoRocket) {
     for (const CM3Cell* cell : b.board.Cells) EXPECT_EQ(0, cell ? cell->PendingBonusKind : 0);
     EXPECT_DOUBLE_EQ(60.0, b.board.FreeRocketTimer);
 }
+
+// A bonus the player can set off is a move; a static bomb, which only play beside it sets off, is
+// not: a board of static bombs with no run to make must count no move, or it is never reshuffled
+// and stands still for good.
+TEST(BonusMoves, OnlyABonusThePlayerCanSetOffCountsAsAMove) {
+    struct Case {
+        int kind;
+        int moves;
+    } cases[] = {
+        {M3_BONUS_STATICBOMB, 0}, {M3_BONUS_STAR, 0},   {M3_BONUS_DYNAMITE, 2},
+        {M3_BONUS_ROCKET, 2},     {M3_BONUS_DYNABOX, 2}, {M3_BONUS_DICE, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BonusBoard b;
+        // A 2 x 2 board holds no run of three whatever is swapped.
+        for (int col = 0; col < M3_COLS; ++col)
+            for (int row = 0; row < M3_ROWS; ++row)
+                if (col > 1 || row > 1) b.RemoveCell(col, row);
+        b.ClearItems();
+        b.Piece(0, 0, 0);
+        b.Piece(1, 1, 1);
+        b.Bonus(1, 0, c.kind);
+        b.Bonus(0, 1, c.kind);
+        EXPECT_EQ(b.board.CountPossibleMoves(), c.moves);
+    }
+}
