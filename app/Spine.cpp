@@ -173,7 +173,6 @@ int RunGame(const SpineOptions& options) {
     // Windowed play is offered only where the desktop is larger than the logical screen.
     int dw = 0, dh = 0;
     if (plat::DesktopSize(&dw, &dh) && (dw <= 1024 || dh <= 768)) g_CanWorkInWindowedMode = 0;
-    g_pPyx->System_Log("Initial mode:%dx%d -> CanWorkInWindowedMode=%d", dw, dh, g_CanWorkInWindowedMode);
 
     g_pPyx->System_SetStateString(PYX_TITLE, "Brightmoor");
     g_pPyx->System_SetStateBool(PYX_SHOWSPLASH, false);

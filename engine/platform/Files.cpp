@@ -29,6 +29,19 @@ bool IsAbsoluteName(const char* name) {
     return name[0] == '\\' || name[0] == '/' || name[1] == ':';
 }
 
+bool IsContainedName(const char* name) {
+    if (!name || !name[0] || IsAbsoluteName(name)) return false;
+    const char* component = name;
+    for (const char* p = name;; ++p) {
+        if (*p == '\\' || *p == '/' || *p == 0) {
+            const size_t n = size_t(p - component);
+            if (n == 0 || (n == 2 && component[0] == '.' && component[1] == '.')) return false;
+            if (*p == 0) return true;
+            component = p + 1;
+        }
+    }
+}
+
 static bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;

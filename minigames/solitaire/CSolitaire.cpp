@@ -110,8 +110,7 @@ void CSolitaire::Log(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fprintf(stderr, "solitaire: %s\n", line);
-    if (g_pPyx) g_pPyx->System_Log("%s", line);
+    if (g_pPyx) g_pPyx->System_Log("solitaire: %s", line);
 }
 
 void CSolitaire::LoadPictures() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/Activities.h"
+#include "engine/pyx.h"
 #include "framework/gui/CMessage.h"
 
 #include <cstdint>
@@ -228,7 +229,8 @@ private:
     void UpdateStockGlow(bool moving, bool anyPlayable);
     void Replay();
     void Play(CSoundEffect* sound);
-    void Log(const char* format, ...);
+    // A fault of the layouts or the deal, on the engine's log.
+    PYX_PRINTF(2, 3) void Log(const char* format, ...);
 
 };
 
