@@ -4,6 +4,7 @@
 
 #include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/QuitWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,9 @@ uint8_t g_CanWorkInWindowedMode = 1;
 static std::atomic<uint32_t> s_seed{0};
 
 namespace {
+// How long a quit asked for from outside may wait for the main loop to answer it.
+const unsigned kQuitWatchSeconds = 3;
+
 struct SystemClock : PyxClock {
     uint32_t Milliseconds() override { return plat::Milliseconds(); }
     void Sleep(uint32_t ms) override { plat::SleepMs(ms); }
@@ -477,9 +481,12 @@ bool PYX_Impl::System_Start() {
     bActive = true;
     bQuit = false;
     _ApplyCursorVisibility();
+    // A quit from outside that a long turn of the loop keeps from being answered ends the game.
+    plat::StartQuitWatch(kQuitWatchSeconds);
     bool ran;
     while (_LoopTurn(&ran)) {
     }
+    plat::StopQuitWatch();
     _ClearQueue();
     bActive = false;
     _ApplyCursorVisibility();

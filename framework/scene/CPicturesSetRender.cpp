@@ -110,7 +110,15 @@ void CPicturesSet::RenderText(const Element& e, double dx, double dy) {
 }
 
 void CPicturesSet::Render() {
+    DrawElements();
+    if (postRenderCallback) postRenderCallback();
+}
+
+void CPicturesSet::DrawElements() {
     const double A = alpha;
+    // Positions relative to other elements are looked up by id: through an index, built for this
+    // frame only when some element asks, so that a long list is not walked once per element.
+    IdIndex ids(*this);
     for (size_t i = 0; i < elements.size(); ++i) {
         Element& e = elements[i];
         if (e.type == ELEMENT_TOUCH || e.type == ELEMENT_GHOST) continue;
@@ -232,5 +240,4 @@ void CPicturesSet::Render() {
             break;
         }
     }
-    if (postRenderCallback) postRenderCallback();
 }
