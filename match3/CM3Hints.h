@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CM3;
@@ -41,6 +42,11 @@ class CM3HintCheckpoints {
 public:
     // The longest hint file name kept.
     static constexpr size_t kMaxFileName = 99;
+    // What the file may give one level: checkpoints, and conditions in one checkpoint (its ranges
+    // counted cell by cell; the whole grid once). A checkpoint past either is left out with a line
+    // on stderr. Our levels have a few checkpoints of a few conditions each.
+    static constexpr size_t kMaxCheckpoints = 256;
+    static constexpr size_t kMaxConditions = 304;
 
     explicit CM3HintCheckpoints(CM3* board) : Board(board) {}
 
@@ -68,8 +74,22 @@ public:
     Decision Decide(const CM3HintCheckpoint& cp) const;
 
 private:
+    // Where each item (by serial number) and each zhuk stands, found the way
+    // CM3::FindConditionCell finds them, in one pass over the board per frame rather than one
+    // per condition.
+    class Finder {
+    public:
+        void Forget() { m_built = false; }
+        bool Find(const CM3& board, int value, bool zhuk, int* col, int* row);
+    private:
+        std::unordered_map<int, int> m_items, m_zhuks;   // value -> cell index
+        bool m_built = false;
+    };
+
     // Evaluates the conditions (Found, FoundCol/Row) and decides.
-    Decision Evaluate(CM3HintCheckpoint& cp) const;
+    Decision Evaluate(CM3HintCheckpoint& cp);
     void Fire(CM3HintCheckpoint& cp);
     CM3* Board;
+    Finder m_finder;
+    CM3HintCheckpoint m_work;   // the working copy of one evaluation, kept for its storage
 };
