@@ -91,8 +91,12 @@ std::string ResolveCase(const std::string& path) {
     return done;
 }
 
+// Opens a file for reading without waiting: a pipe or a device in place of a file must not hold
+// the game up (O_NONBLOCK changes nothing for regular files).
+static int OpenForReading(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+
 void* ReadWholeFile(const std::string& path, uint32_t* size) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) >= 0xFFFFFFFFull) {
@@ -148,7 +152,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
 
 bool MappedFile::Open(const std::string& path) {
     Close();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0) return false;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
