@@ -185,8 +185,9 @@ CProfile::CProfile(const std::string& n, bool timedMode) : TimedMode(timedMode ?
 
 // ---- life -------------------------------------------------------------------------------------
 
-CProfiles::CProfiles() {
-    for (int& h : m_history) h = -1;
+// No level has been chosen yet: the whole history is -1.
+CProfiles::CProfiles() : m_history{-1, -1, -1, -1, -1} {
+    static_assert(HISTORY == 5, "one -1 for each entry of the history");
 }
 
 CProfiles::~CProfiles() { Clear(); }
