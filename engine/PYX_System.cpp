@@ -53,9 +53,7 @@ void PYX_Impl::Release() {
     delete this;
 }
 
-PYX_Impl::PYX_Impl() {
-    clock = &s_systemClock;
-    szAppPath = plat::ProgramFolder();
+PYX_Impl::PYX_Impl() : szAppPath(plat::ProgramFolder()), clock(&s_systemClock) {
     _GfxConstruct();
     _InputConstruct();
     _ResConstruct();

@@ -361,13 +361,11 @@ CPicturesSet::Element& PlacedElement(CPicturesSet& set, int type, int id, int z,
 }  // namespace
 
 int CPicturesSet::AddTexture(CSprite* picture, int id, double x, double y, int z) {
-    Element& e = PlacedElement(*this, ELEMENT_TEXTURE, id, z, x, y, picture);
-    return e.id;
+    return PlacedElement(*this, ELEMENT_TEXTURE, id, z, x, y, picture).id;
 }
 
 int CPicturesSet::AddScene(CSceneAnim* scene, int id, double x, double y, int z) {
-    Element& e = PlacedElement(*this, ELEMENT_SCN, id, z, x, y, scene);
-    return e.id;
+    return PlacedElement(*this, ELEMENT_SCN, id, z, x, y, scene).id;
 }
 
 int CPicturesSet::AddPs(CParticleSystem* ps, int id, double x, double y, int z) {
@@ -477,8 +475,7 @@ int CPicturesSet::AddSlider(double x, double y, CSprite* bar, double knobOffsetX
 }
 
 int CPicturesSet::AddSequence(Sequence* sequence, int id, double x, double y, int z) {
-    Element& e = PlacedElement(*this, ELEMENT_SEQUENCE, id, z, x, y, sequence);
-    return e.id;
+    return PlacedElement(*this, ELEMENT_SEQUENCE, id, z, x, y, sequence).id;
 }
 
 int CPicturesSet::AddGhost(int num, int id, double x, double y, int z) {

@@ -229,8 +229,10 @@ void CPicturesSet::DrawElements() {
             }
             break;
         case ELEMENT_MASK: {
-            const uint32_t byte = (uint32_t)(int)(A * a * 255 + 0.5);
-            FillRect(0, 0, 1024, 768, (std::min<uint32_t>(byte, 255)) << 24);
+            // A mask whose alpha a file set below 0 or above 1 is clear or black, not wrapped round.
+            const double opacity = std::min(1.0, std::max(0.0, A * a));
+            const uint32_t byte = (uint32_t)(opacity * 255 + 0.5);
+            FillRect(0, 0, 1024, 768, byte << 24);
             break;
         }
         case ELEMENT_TEXT:
