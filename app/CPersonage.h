@@ -18,6 +18,8 @@ public:
     // at most). Their element ids stay clear of ELEMENT_NEXT.
     enum { MAX_TEXTS = 256 };
     static_assert(ELEMENT_FIRST_TEXT + MAX_TEXTS < ELEMENT_NEXT, "text ids below the next button's");
+    // The box on the parchment of "dialogs\personage.xml" that every text is laid out in.
+    enum { TEXT_X1 = 352, TEXT_Y1 = 256, TEXT_X2 = 902, TEXT_Y2 = 451 };
 
     CPersonage();
     ~CPersonage() override;

@@ -1,9 +1,12 @@
-// Setting up a match-3 level, ours beside the literal re-roll (every attempt re-colours the random
-// pieces, looks for runs and counts the moves, for at most 10000 attempts), on two boards:
+// The re-roll of a match-3 level's set-up, ours beside the literal re-roll (every attempt
+// re-colours the random pieces, looks for runs and counts the moves, for at most 10000 attempts),
+// on two boards:
 //   Pathological: a 10x8 board whose first row starts with a ready-made run of three fixed pieces
 //     -- no re-roll can take it away, so the literal loop makes all 10000 attempts where ours
 //     stops after the first;
 //   Ordinary: the same board without the fixed run, where both end on the first good layout.
+// Each side is timed alone: the level is read and set up untimed, then the timed re-roll starts
+// from that board with the column memory cleared and the random stream seeded the same for both.
 // The fake engine (no GPU, no files on disk) serves both; the level comes from memory.
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -61,8 +65,9 @@ Env& E() {
 // The plain re-roll: every attempt re-colours the random pieces, looks for runs and counts the
 // moves, with no early stop.
 int LiteralReroll(CM3& board) {
-    int attempt = 0;
-    for (; attempt < CM3::kMaxRerolls; ++attempt) {
+    int attempts = 0;
+    while (attempts < CM3::kMaxRerolls) {
+        ++attempts;
         for (int r = M3_ROWS - 1; r >= 0; --r)
             for (int c = 0; c < M3_COLS; ++c) {
                 CM3Cell* cell = board.GetCell(c, r);
@@ -80,21 +85,26 @@ int LiteralReroll(CM3& board) {
                     if (board.IsCellSwappable(c, r) && CM3Cell::GetItemType(board.GetCell(c, r)) == M3_ITEM_BONUS) moves += 5;
         if (runs == 0 && moves > 0) break;
     }
-    return attempt + 1;
+    return attempts;
 }
 
 void SetUp(benchmark::State& state, bool fixedRun, bool literal) {
     Env& env = E();
     env.pyx.files["level\\001.xml"] = Board(fixedRun);
     int attempts = 0;
+    std::unique_ptr<CM3> board;
     for (auto _ : state) {
+        state.PauseTiming();
+        board.reset();  // the last iteration's board goes untimed
         env.pyx.Random_Seed(7);
-        CM3 board;
-        board.Init(&env.owner);
-        board.InitLevel(1);
-        attempts = board.LastRerollAttempts;
-        if (literal) attempts = LiteralReroll(board);
-        benchmark::DoNotOptimize(board.Cells[0]);
+        board.reset(new CM3());
+        board->Init(&env.owner);
+        board->InitLevel(1);
+        for (M3ColumnColour& c : board->ColumnColourHistory) c = M3ColumnColour();
+        env.pyx.Random_Seed(7);
+        state.ResumeTiming();
+        attempts = literal ? LiteralReroll(*board) : board->RerollPieces(CM3::kMaxRerolls, true);
+        benchmark::DoNotOptimize(board->Cells[0]);
     }
     state.counters["attempts"] = attempts;
 }

@@ -9,6 +9,7 @@
 #include "match3/CM3Cell.h"
 #include "match3/CM3Flight.h"
 #include "match3/CM3LevelInfo.h"
+#include "match3/CM3Reshuffle.h"
 #include "match3/CM3Resources.h"
 #include "match3/M3Defs.h"
 #include "match3/items/CM3Zhuk.h"
@@ -113,9 +114,12 @@ public:
     bool HasFallingAbove(int col, int row, bool diagonal) const;
     // The stuck-board reshuffle: re-colours the free pieces until the board has no run and a
     // move, at most maxAttempts times; returns the attempts made. Stops early when no attempt can
-    // change the board (no free piece, fewer than two kinds).
+    // change the board (no free piece, fewer than two kinds). The no-moves check runs the same
+    // search a frame's share at a time (kReshuffleWorkPerFrame steps); this runs it to its end.
     int ReshufflePieces(int maxAttempts);
     static constexpr int kMaxReshuffles = 10000;
+    static constexpr long kReshuffleWorkPerFrame = 8000000;
+    CM3ReshuffleSearch ReshuffleSearch;
     int LastReshuffleAttempts = 0;
     // A reshuffle that found no layout with a move is not tried again until the board changes
     // (a swap, a removal): set when it gave up, cleared by those.
@@ -250,6 +254,13 @@ public:
     void ShowLevelFailed();
     void UpdateNextElementText(int n);
     void SetLevelProgressBar(int extra);
+    // The coins that the match-3 levels from the current one up to the city's next element ask
+    // for, this level's own coins included.
+    int CoinsToNextElement() const;
+    // The coins a level file asks for, counted as its set-up counts them.
+    static int CountLevelCoins(const char* levelText);
+    // The counter beside the coin: the coins of this level still to go into the purse.
+    static std::string TransferCounterText(int coins);
     void StartLevelExit(bool restart);
     std::string TransferCoinsText(int coins) const;
     static constexpr double kSkipOfferSeconds = 1200.0;
@@ -261,6 +272,7 @@ public:
     enum { TF_NEXT_ELEMENT, TF_COINS, TF_TIME, TF_MOVES };
     std::string TransferFormats[4];
     int TransferCounter = 0;
+    int NextElementCoins = 0;  // CoinsToNextElement when level_complete opened
     double TransferTimer = 0.0, TransferPause = 0.0;
     bool LevelClosed = false;  // the transfer has closed the level
 

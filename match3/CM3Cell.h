@@ -80,7 +80,9 @@ public:
     CParticleSystem* IceSystem = nullptr;
     bool IceHit = false;
 
-    // Item fog.
+    // Item fog. HasFog tells that fog was made over the cell and stays set once it has gone (its
+    // cloud may still be rising); whether the fog stands now, and keeps the rules off the cell,
+    // is FogBlocks.
     bool HasFog = false;
     bool FogBlocks = false;
     bool FogClearRequest = false;

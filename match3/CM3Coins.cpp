@@ -240,7 +240,7 @@ void CM3::HitCoins(const M3HitMask& mask, bool fromBlast) {
             for (int c = 0; c < M3_COLS; ++c) {
                 CM3Cell* cell = Cells[M3CellIndex(c, r)];
                 CM3CoinItem* coin = CoinIn(cell);
-                if (!coin || cell->HasFog || cell->HasIce || coin->Sliding || cell->IsToggleSpace) continue;
+                if (!coin || cell->FogBlocks || cell->HasIce || coin->Sliding || cell->IsToggleSpace) continue;
                 for (const auto& step : kHitNeighbours) {
                     const int nc = c + step[0], nr = r + step[1];
                     if (!mask.At(nc, nr) || coin->Removing || coin->Countdown != 0.0) continue;

@@ -48,9 +48,11 @@ void CM3::Update(double dt) {
     }
     // 6.
     if (!Ready) return;
-    // 7. Every cell, and the bomb colours on the board.
+    // 7. Every cell, and the bomb colours on the board, counted afresh: the colour last taken is
+    // this frame's too (one kept from the frame before would hide a board's only colour).
     ItemsAppearing = false;
     BombColours = 0;
+    LastBombColour = 0;
     for (int r = 0; r < M3_ROWS; ++r) {
         for (int c = 0; c < M3_COLS; ++c) {
             CM3Cell* cell = Cells[M3CellIndex(c, r)];

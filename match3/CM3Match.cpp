@@ -1,5 +1,6 @@
 // Finding runs and counting moves on item snapshots, and the tests of which pieces and cells
-// take part. Resolving runs, gravity and the stuck-board reshuffle are steps of the frame.
+// take part. Resolving runs, gravity and the stuck-board check (CM3Reshuffle.cpp) are steps of the
+// frame.
 #include "match3/CM3.h"
 
 #include "match3/items/CItemDebris.h"
@@ -281,84 +282,3 @@ void CM3::ResolveMatches() {
 }
 
 bool CM3::DiceBonusReady = true;
-
-int CM3::ReshufflePieces(int maxAttempts) {
-    auto isFree = [this](const CM3Cell* cell) {
-        return cell && CM3Item::GetType(cell->Item) == M3_ITEM_STANDART && !cell->Item->Chained &&
-               !cell->IsToggleSpace && cell->Attr[CM3Cell::A_DisableBonus] == 0;
-    };
-    bool anyFree = false;
-    for (const CM3Cell* cell : Cells) anyFree = anyFree || isFree(cell);
-    // Without a free piece, or with one kind only, every attempt lays the same board again.
-    const bool oneLayout = !anyFree || LevelInfo.KindCount < 2;
-    int attempts = 0;
-    bool found = false;
-    while (attempts < maxAttempts && !found) {
-        ++attempts;
-        for (int r = M3_ROWS - 1; r >= 0; --r) {
-            for (int c = 0; c < M3_COLS; ++c) {
-                CM3Cell* cell = Cells[M3CellIndex(c, r)];
-                if (!isFree(cell)) continue;
-                CM3Item* piece = CM3StandartItem::Create(RandomColourForColumn(c), cell->Item, true);
-                piece->TargetCol = c;
-                piece->TargetRow = r;
-                cell->Item = piece;
-            }
-        }
-        M3Snapshot snapshot;
-        SnapshotItems(&snapshot);
-        found = FindMatches(snapshot, nullptr) == 0 && CountPossibleMoves() > 0;
-        if (oneLayout) break;
-    }
-    ReshuffleHopeless = !found;
-    return attempts;
-}
-
-void CM3::CheckNoMoves(double dt) {
-    if (!GoalsDone && !ShuffleRunning && !ReshuffleHopeless &&
-        ((IdleTime > 1.5 && PossibleMoves < 2) || (IdleTime > 0.2 && ShuffleRequested))) {
-        PossibleMoves = CountPossibleMoves();
-        if (PossibleMoves == 0 || ShuffleRequested) {
-            ShuffleRunning = true;
-            ShuffleTime = 0.0;
-            LastReshuffleAttempts = ReshufflePieces(kMaxReshuffles);
-            if (!ReshuffleHopeless) PossibleMoves = CountPossibleMoves();
-        } else if (PossibleMoves < 2 && MovesMade > 0) {
-            // One move left: a dice takes the place of a piece, at the last swap if it can.
-            int col = -1, row = -1;
-            for (const SwapRecord& record : LastSwap) {
-                if (col < 0 && CanPlaceBonus(record.Col, record.Row, M3_BONUS_DICE)) {
-                    col = record.Col;
-                    row = record.Row;
-                }
-            }
-            for (int c = 0; c < M3_COLS && col < 0; ++c)
-                for (int r = 0; r < M3_ROWS && col < 0; ++r)
-                    if (CanPlaceBonus(c, r, M3_BONUS_DICE)) {
-                        col = c;
-                        row = r;
-                    }
-            if (col >= 0) {
-                CM3Cell* cell = GetCell(col, row);
-                cell->PendingBonusKind = M3_BONUS_DICE;
-                cell->Item->Removing = 1;
-            }
-        }
-    }
-    if (!ShuffleRunning) return;
-    ShuffleTime += dt;
-    ShuffleAnimSpeed += 2.0 * dt;
-    ShuffleAnim += ShuffleAnimSpeed;
-    if (ShuffleTime >= 1.0) {
-        ShuffleRunning = false;
-        ShuffleAnim = ShuffleAnimSpeed = 0.0;
-        if (ShuffleRequested) {
-            ShuffleRequested = false;
-            for (CM3Cell* cell : Cells)
-                if (cell && CM3Item::GetType(cell->Item) == M3_ITEM_BONUS &&
-                    static_cast<CM3BonusItem*>(cell->Item)->Kind == M3_BONUS_DICE &&
-                    static_cast<CM3BonusItem*>(cell->Item)->Activated)
-                    cell->Item->Removing = 1;
-        }
-    }
-}

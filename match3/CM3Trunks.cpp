@@ -43,7 +43,7 @@ void CM3::HitTrunks(const M3HitMask& mask) {
             for (int i = 0; i < 4; ++i) {
                 const CM3Cell* part = GetCell(c + i / 2, r + i % 2);
                 if (!part) continue;
-                if (part->HasFog || part->HasIce || part->ZhukBlocks || part->IsToggleSpace) blocked = true;
+                if (part->FogBlocks || part->HasIce || part->ZhukBlocks || part->IsToggleSpace) blocked = true;
                 for (const auto& d : kNeighbours) {
                     const int nc = part->Col + d[0], nr = part->Row + d[1];
                     if (M3InGrid(nc, nr) && mask.At(nc, nr) && !WallBetween(part, d[0], d[1])) hit = true;

@@ -119,7 +119,7 @@ void CM3::HitBoxes(const M3HitMask& mask) {
         for (int r = 0; r < M3_ROWS; ++r) {
             CM3Cell* cell = GetCell(c, r);
             if (!cell || CM3Item::GetType(cell->Item) != M3_ITEM_BOX) continue;
-            if (cell->FogBlocks || cell->HasFog || cell->HasIce || cell->ZhukState != 0 || cell->IsToggleSpace) continue;
+            if (cell->FogBlocks || cell->HasIce || cell->ZhukState != 0 || cell->IsToggleSpace) continue;
             CM3BoxItem* box = static_cast<CM3BoxItem*>(cell->Item);
             for (const auto& n : kNeighbours) {
                 if (box->Removing) break;

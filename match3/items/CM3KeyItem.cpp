@@ -216,7 +216,7 @@ bool IsPassable(const CM3& board, const M3HitMask& mask, int col, int row, int p
     const CM3Cell* cell = board.GetCell(col, row);
     if (!cell || board.IsWallBetween(prevCol, row, col, row)) return false;
     if ((cell->Item && cell->Item->Sparkle) || cell->BonusGlow != 0.0) return false;
-    if (IsLockedCoin(cell->Item)) return !cell->HasFog && !cell->HasIce;
+    if (IsLockedCoin(cell->Item)) return !cell->FogBlocks && !cell->HasIce;
     if (!mask.At(col, row) || CM3Cell::IsBusy(cell)) return false;
     if (CM3Item::GetType(cell->Item) == M3_ITEM_STANDART &&
         (cell->PendingBonusKind != 0 || static_cast<const CM3StandartItem*>(cell->Item)->KeyBlocked))

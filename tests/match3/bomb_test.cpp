@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 using namespace bonus_test;
 
@@ -188,6 +189,55 @@ TEST(BombGlow, TheActiveColourAlternatesEveryFiveSecondsAndItsBombsBlink) {
     b.board.BombGlow = 0.5;
     b.board.UpdateBombGlow(dt);
     EXPECT_DOUBLE_EQ(0.0, b.board.BombGlow);
+}
+
+namespace {
+
+// What the glow cycle did over `seconds` of whole board frames of a fixture: the colour that took
+// its turn at each start of a glow (with the glow reaching its peak), and which bomb colours blinked.
+struct GlowRecord {
+    std::vector<int> turns;
+    bool blinked[3] = {};
+};
+
+GlowRecord PlayGlow(const char* fixture, double seconds) {
+    board_test::BoardHarness h(1);
+    h.UseBoardDef();
+    h.UseLevelTable();
+    h.AddKindPictures({"gem_a", "gem_b", "gem_c"});
+    CM3* b = h.Start(board_test::BoardHarness::Fixture(fixture));
+    GlowRecord record;
+    int state = b->BombState;
+    double peak = 0.0;
+    for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
+        h.Step();
+        peak = std::max(peak, b->BombGlow);
+        if (state == 0 && b->BombState == 1) record.turns.push_back(b->ActiveBombColour);
+        if (state == 2 && b->BombState == 0 && peak < 1.0) record.turns.back() = -1;  // no full glow
+        if (b->BombState == 0) peak = 0.0;
+        state = b->BombState;
+        for (const CM3Cell* cell : b->Cells)
+            if (CM3Item::GetType(cell ? cell->Item : nullptr) == M3_ITEM_BOMB) {
+                const auto* bomb = static_cast<const CM3BombBombButtonItem*>(cell->Item);
+                if (bomb->BlinkState != CM3BombBombButtonItem::BLINK_IDLE) record.blinked[bomb->Colour] = true;
+            }
+    }
+    return record;
+}
+
+}  // namespace
+
+// The colours are counted afresh in every frame: a board whose bombs are all of one colour glows
+// and blinks with it every cycle (it once counted the colour in the first frame only); with two
+// colours the turn goes first to the one taken last in board order, then alternates.
+TEST(BombGlow, OverWholeFramesEveryColourOnTheBoardTakesItsTurn) {
+    const GlowRecord one = PlayGlow("bombs_one_colour.xml", 16.0);
+    EXPECT_EQ(one.turns, (std::vector<int>{1, 1}));
+    EXPECT_TRUE(one.blinked[1]);
+    const GlowRecord two = PlayGlow("bombs_two_colours.xml", 22.0);
+    EXPECT_EQ(two.turns, (std::vector<int>{2, 1, 2}));
+    EXPECT_TRUE(two.blinked[1]);
+    EXPECT_TRUE(two.blinked[2]);
 }
 
 TEST(Bomb, BlinkWaitsRisesAndFalls) {

@@ -90,7 +90,7 @@ TEST(Box, WhatKeepsHitsOff) {
         void (*spoil)(MapBoard&);
     };
     const Case cases[] = {
-        {"item fog", [](MapBoard& b) { b.board.GetCell(1, 1)->HasFog = true; }},
+        {"item fog", [](MapBoard& b) { b.board.GetCell(1, 1)->HasFog = b.board.GetCell(1, 1)->FogBlocks = true; }},
         {"ice", [](MapBoard& b) { b.board.GetCell(1, 1)->HasIce = true; }},
         {"a zhuk", [](MapBoard& b) { b.board.GetCell(1, 1)->ZhukState = 1; }},
         {"a toggle space", [](MapBoard& b) { b.board.GetCell(1, 1)->IsToggleSpace = true; }},

@@ -71,7 +71,7 @@ TEST(CoinCollect, CoinsThatCannotBeTakenYet) {
         const char* what;
         void (*set)(CM3CoinItem*, CM3Cell*);
     } cases[] = {
-        {"item fog over it", [](CM3CoinItem*, CM3Cell* c) { c->HasFog = true; }},
+        {"item fog over it", [](CM3CoinItem*, CM3Cell* c) { c->HasFog = c->FogBlocks = true; }},
         {"ice over it", [](CM3CoinItem*, CM3Cell* c) { c->HasIce = true; }},
         {"on a toggle space", [](CM3CoinItem*, CM3Cell* c) { c->IsToggleSpace = true; }},
         {"its countdown runs", [](CM3CoinItem* coin, CM3Cell*) { coin->Countdown = 0.5; }},

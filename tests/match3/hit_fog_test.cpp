@@ -1,9 +1,13 @@
-// Item fog (cleared by a hit beside it, free after 0.3 s, rising alike at any frame rate) and black
+// Item fog (cleared by a hit beside it, free after 0.3 s, rising alike at any frame rate, and once
+// cleared no longer keeping the coins, boxes, trunks and keys' locks beneath it from play) and black
 // fog (cleared by play beside it, darkening again one step per move within the first 180 s).
 #include "tests/match3/hit_board.h"
 
+#include "match3/items/CM3TrunkItem.h"
+
 #include <gtest/gtest.h>
 
+using board_test::BoardHarness;
 using hit_test::HitBoard;
 
 namespace {
@@ -63,6 +67,78 @@ TEST(ItemFog, TheCellIsFreeThreeTenthsOfASecondAfterTheRequest) {
     b.board.ClearItemFogNearHits(HitBoard::MaskOf({{1, 2}}));
     b.CellFrames(1);
     EXPECT_GT(cell->FogClearTime, since);
+}
+
+namespace {
+
+// A level of the fixtures with an item under fog and two swaps: the first lines up three beside
+// the fog (which starts to clear), the second lines up three where they reach the item.
+struct FogGoal {
+    const char* fixture;
+    int fogCol, fogRow;
+    int clear[4];
+    int reach[4];
+    // What the second run did to the item, looked at in the frame the run is resolved.
+    bool (*reached)(const BoardHarness&);
+};
+
+bool Marked(const BoardHarness& h, int col, int row) {
+    const CM3Item* item = h.Item(col, row);
+    return item && item->Removing;
+}
+
+// The fixture level on the harness, its pieces flown in and settled.
+bool StartSettled(BoardHarness& h, const char* fixture) {
+    h.UseBoardDef();
+    h.UseLevelTable();
+    h.AddKindPictures({"gem_a", "gem_b", "gem_c", "gem_d", "gem_e", "gem_f"});
+    return h.Start(BoardHarness::Fixture(fixture)) && h.Settle();
+}
+
+// Plays the swap and steps until its run has been resolved (bounded); false when none was.
+bool PlayRun(BoardHarness& h, const int swap[4]) {
+    CM3* b = h.board;
+    if (!b->CanSwap(swap[0], swap[1], swap[2], swap[3])) return false;
+    const int runs = b->MatchCount;
+    b->Swap(swap[0], swap[1], swap[2], swap[3]);
+    for (int i = 0; i < 60 && b->MatchCount == runs; ++i) h.Step();
+    return b->MatchCount > runs;
+}
+
+}  // namespace
+
+// Fog keeps the rules off its cell only while it stands: once cleared, a run beside a coin takes
+// it, one beside a box breaks it, one beside a trunk opens it, and a key walks along cleared cells
+// into its locked coin. Fog that stood for ever left such a level impossible to win.
+TEST(ItemFog, ItemsBeneathAreInPlayOnceItHasCleared) {
+    const FogGoal goals[] = {
+        {"fog_coin.xml", 4, 3, {3, 1, 4, 1}, {3, 2, 3, 3}, [](const BoardHarness& h) { return Marked(h, 4, 3); }},
+        {"fog_box.xml", 4, 3, {3, 1, 4, 1}, {3, 2, 3, 3}, [](const BoardHarness& h) { return Marked(h, 4, 3); }},
+        {"fog_trunk.xml", 3, 2, {2, 1, 3, 1}, {0, 2, 0, 3},
+         [](const BoardHarness& h) { return static_cast<const CM3TrunkItem*>(h.Item(3, 2))->State == 2; }},
+        {"fog_key.xml", 4, 3, {3, 1, 4, 1}, {3, 2, 3, 3},
+         [](const BoardHarness& h) {
+             const CM3KeyItem* key = static_cast<const CM3KeyItem*>(h.Item(0, 3));
+             return key->Moving && key->TargetCol == 4 && key->IntoCoin;
+         }},
+    };
+    for (const FogGoal& g : goals) {
+        for (const bool cleared : {false, true}) {
+            SCOPED_TRACE(std::string(g.fixture) + (cleared ? ", fog cleared" : ", fog standing"));
+            BoardHarness h(1);
+            ASSERT_TRUE(StartSettled(h, g.fixture));
+            CM3Cell* fog = h.Cell(g.fogCol, g.fogRow);
+            ASSERT_TRUE(fog->HasFog && fog->FogBlocks) << h.Picture();
+            if (cleared) {
+                ASSERT_TRUE(PlayRun(h, g.clear)) << h.Picture();
+                EXPECT_FALSE(g.reached(h)) << "beside standing fog";
+                h.Step(30);
+                ASSERT_FALSE(fog->FogBlocks);
+            }
+            ASSERT_TRUE(PlayRun(h, g.reach)) << h.Picture();
+            EXPECT_EQ(g.reached(h), cleared) << h.Picture();
+        }
+    }
 }
 
 TEST(ItemFog, TheCloudRisesAlikeAtAnyFrameRate) {

@@ -74,7 +74,7 @@ TEST(Trunk, CoveredBlockDoesNotOpen) {
         trunk->State = 1;
         CM3Cell* part = b.board.GetCell(6, 6);
         const std::string w = what;
-        if (w == "fog") part->HasFog = true;
+        if (w == "fog") part->HasFog = part->FogBlocks = true;
         if (w == "ice") part->HasIce = true;
         if (w == "zhuk") part->ZhukBlocks = true;
         if (w == "toggle space") part->IsToggleSpace = true;
