@@ -173,30 +173,62 @@ CM3HintCheckpoints::Decision CM3HintCheckpoints::Decide(const CM3HintCheckpoint&
     return anyChange ? kWait : kGiveUp;
 }
 
+namespace {
+unsigned SlotOf(int value, unsigned slots) { return ((unsigned)value * 2654435761u) & (slots - 1); }
+}  // namespace
+
+void CM3HintCheckpoints::Finder::Table::Put(int value, int at, unsigned stamp) {
+    for (unsigned i = SlotOf(value, kSlots);; i = (i + 1) & (kSlots - 1)) {
+        Slot& s = slots[i];
+        if (s.stamp != stamp) {
+            s = {value, at, stamp};
+            return;
+        }
+        if (s.value == value) return;   // the first cell in scan order keeps it
+    }
+}
+
+const CM3HintCheckpoints::Finder::Slot* CM3HintCheckpoints::Finder::Table::Get(int value, unsigned stamp) const {
+    for (unsigned i = SlotOf(value, kSlots);; i = (i + 1) & (kSlots - 1)) {
+        const Slot& s = slots[i];
+        if (s.stamp != stamp) return nullptr;
+        if (s.value == value) return &s;
+    }
+}
+
+void CM3HintCheckpoints::Finder::Forget() {
+    if (!m_built) return;
+    m_built = false;
+    if (++m_stamp == 0) {   // after four billion frames: the old stamps could be taken for new
+        for (Table* t : {&m_items, &m_zhuks})
+            for (Slot& s : t->slots) s.stamp = 0;
+        m_stamp = 1;
+    }
+}
+
 bool CM3HintCheckpoints::Finder::Find(const CM3& board, int value, bool zhuk, int* col, int* row) {
     if (!m_built) {
-        m_items.clear();
-        m_zhuks.clear();
         // The order of CM3::FindConditionCell: columns, and rows within them; the first cell wins.
+        // At most two items and one zhuk a cell: the tables stay at most 60% full.
+        static_assert(2 * M3_CELLS <= kSlots * 6 / 10, "room in the tables for every cell");
         for (int c = 0; c < M3_COLS; ++c)
             for (int r = 0; r < M3_ROWS; ++r) {
                 const CM3Cell* cell = board.GetCell(c, r);
                 if (!cell) continue;
                 const int at = M3CellIndex(c, r);
-                if (cell->Item) m_items.emplace(cell->Item->Serial, at);
-                if (cell->IncomingItem) m_items.emplace(cell->IncomingItem->Serial, at);
-                m_zhuks.emplace(cell->ZhukId, at);
+                if (cell->Item) m_items.Put(cell->Item->Serial, at, m_stamp);
+                if (cell->IncomingItem) m_items.Put(cell->IncomingItem->Serial, at, m_stamp);
+                m_zhuks.Put(cell->ZhukId, at, m_stamp);
             }
         m_built = true;
     }
-    const std::unordered_map<int, int>& where = zhuk ? m_zhuks : m_items;
-    auto it = where.find(value);
-    if (it == where.end()) {
+    const Slot* s = (zhuk ? m_zhuks : m_items).Get(value, m_stamp);
+    if (!s) {
         *col = *row = -1;
         return false;
     }
-    *col = it->second / M3_ROWS;
-    *row = it->second % M3_ROWS;
+    *col = s->at / M3_ROWS;
+    *row = s->at % M3_ROWS;
     return true;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CM3;
@@ -77,12 +76,26 @@ private:
     // Where each item (by serial number) and each zhuk stands, found the way
     // CM3::FindConditionCell finds them, in one pass over the board per frame rather than one
     // per condition.
+    // Two open-addressed tables (value -> cell index) over fixed storage: making them afresh in a
+    // frame only moves a stamp on, and allocates nothing.
     class Finder {
     public:
-        void Forget() { m_built = false; }
+        void Forget();
         bool Find(const CM3& board, int value, bool zhuk, int* col, int* row);
     private:
-        std::unordered_map<int, int> m_items, m_zhuks;   // value -> cell index
+        // Twice the cells, for items and incoming items; a power of two.
+        static constexpr unsigned kSlots = 1024;
+        struct Slot {
+            int value = 0, at = 0;
+            unsigned stamp = 0;   // the slot is in use in the tables of this stamp
+        };
+        struct Table {
+            Slot slots[kSlots];
+            void Put(int value, int at, unsigned stamp);
+            const Slot* Get(int value, unsigned stamp) const;
+        };
+        Table m_items, m_zhuks;
+        unsigned m_stamp = 1;
         bool m_built = false;
     };
 
