@@ -306,6 +306,36 @@ TEST(Hints, ItemConditionFollowsTheItem) {
     EXPECT_NE(b.board.Hint, nullptr);
 }
 
+// The finds of a frame agree with the board's own search: an item on its way into a cell (its
+// incoming item) still counts, and a zhuk is followed by its id; the hole is cut where it was found.
+TEST(Hints, ConditionsFindIncomingItemsAndZhuks) {
+    HintBoard b;
+    CM3StoneItem* stone = b.Put(3, 3, new CM3StoneItem());
+    b.board.GetCell(12, 2)->ZhukId = 4;
+    b.Load("<Level xml=\"7\"><Checkpoint Num=\"1\" TimeFromStart=\"1\" NeedAll=\"1\" fname=\"Hints\\a.xml\">"
+           "<Item x=\"3\" y=\"3\" /></Checkpoint><Checkpoint Num=\"2\" TimeFromStart=\"1\" fname=\"Hints\\b.xml\">"
+           "<Zhuk x=\"12\" y=\"2\" /></Checkpoint></Level>");
+    CM3Cell* from = b.board.GetCell(3, 3);
+    CM3Cell* to = b.board.GetCell(5, 9);
+    to->IncomingItem = from->Item;
+    from->Item = nullptr;
+    b.board.GetCell(12, 2)->ZhukId = 0;
+    b.board.GetCell(0, 6)->ZhukId = 4;
+    int col = -1, row = -1;
+    ASSERT_TRUE(b.board.FindConditionCell(stone->Serial, &col, &row, false));
+    EXPECT_EQ(col * 100 + row, 509);
+    b.Tick(1.0);
+    ASSERT_NE(b.board.Hint, nullptr) << "the item on its way was found";
+    EXPECT_TRUE(b.hints.Checkpoints[0].Done);
+    EXPECT_FALSE(b.hints.Checkpoints[1].Done);
+    b.CloseHint();
+    b.Tick(0.25);
+    EXPECT_NE(b.board.Hint, nullptr) << "the zhuk that walked off was found";
+    EXPECT_TRUE(b.hints.Checkpoints[1].Done);
+    to->Item = to->IncomingItem;   // the board's own clean-up would do this as the item lands
+    to->IncomingItem = nullptr;
+}
+
 // A checkpoint waiting for an item that has gone can no longer come true: it is given up.
 TEST(Hints, GoneItemGivesTheCheckpointUp) {
     HintBoard b;
