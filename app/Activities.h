@@ -1,10 +1,12 @@
 // The activities the main menu runs (match-3 board, solitaire, hidden-object and
-// find-the-difference scenes) and the city view, made through one small factory so the menu does
-// not depend on which of them exist yet. An activity kind without a creator is "not available":
-// the factory gives null and the menu stays.
+// find-the-difference scenes) and the city view, made through one small factory: app/ knows them
+// only by the interfaces below. The unit above app/ (game/) installs the game's own creators;
+// tests install their own. A kind without a creator gives null, and the menu then stays.
 #pragma once
 
 #include "framework/gui/CMessage.h"
+
+#include <string>
 
 // Result codes an activity sends to its owner (null sender) once it has faded out.
 enum {
@@ -40,6 +42,23 @@ public:
     virtual bool GameFinished() const { return false; }       // board: profile's Completed flag at the end
     virtual bool CoinTransferStarted() const { return false; } // board: the level was won
     virtual bool Skipped() const { return false; }            // solitaire, find-the-difference
+
+    // The level's data cannot be played (a deal without table cards, a scene without pictures):
+    // the activity ends on its first frame without a win, and the menu keeps the player at the
+    // entry. The board has its own way (a level that cannot be played is not won).
+    bool CannotBePlayed() const { return !m_cannotPlay.empty(); }
+
+protected:
+    // Called by the start: the level cannot be played, and why (said once in the engine's log).
+    void SetCannotBePlayed(const char* activity, int level, const char* why);
+    // At the start of a frame: an activity that cannot be played sends `code` (null sender) to
+    // `owner` once and does nothing else. True while it cannot be played; the owner deletes the
+    // activity inside the call, so the caller returns at once without touching itself.
+    bool EndIfCannotBePlayed(CMessage* owner, int code);
+
+private:
+    std::string m_cannotPlay;   // the reason; empty while the level can be played
+    bool m_endSent = false;
 };
 
 // The city view behind the menu.
@@ -63,13 +82,12 @@ public:
 typedef CActivity* (*ActivityCreator)(int kind);
 typedef CCityView* (*CityCreator)();
 
-// A new activity of the kind, or null when that kind is not available.
+// A new activity of the kind, or null when no creator is installed for it.
 CActivity* CreateActivity(int kind);
-bool IsActivityAvailable(int kind);
 // A new city view, or null when there is none (a plain background is drawn instead).
 CCityView* CreateCity();
 
-// Installs the creator of a kind (null: not available). Tests put their own in.
+// Installs the creator of a kind (null: none). Tests put their own in.
 void SetActivityCreator(int kind, ActivityCreator creator);
 void SetCityCreator(CityCreator creator);
 // The game's own creators, installed once by the unit above app/ (game/GameCreators.*): they

@@ -10,6 +10,20 @@
 
 CGame* g_pGame = nullptr;
 
+namespace {
+bool s_quitPosted = false;
+}
+
+void PostQuit(int code) {
+    s_quitPosted = true;
+}
+
+bool TakeQuitPost() {
+    const bool posted = s_quitPosted;
+    s_quitPosted = false;
+    return posted;
+}
+
 CGame::~CGame() {
     DeleteScreens();
     if (g_pGame == this) g_pGame = nullptr;
@@ -82,6 +96,8 @@ void CGame::OnMessage(int code, void* sender) {
     if (code == MSG_RESTART_SCREENS) {
         DeleteScreens();
         CreateScreens();
+    } else if (code == MSG_QUIT_REQUESTED) {
+        PostQuit(0);
     } else if (code == MSG_ENTER_NAME_CLOSED && enterName) {
         // The first player is made whether the name was accepted or the dialog closed.
         const std::string name = enterName->FinalName();

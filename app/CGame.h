@@ -9,8 +9,12 @@ class CMainMenu;
 class CEnterName;
 class CPicturesSet;
 
-// From the main menu (null sender): rebuild every screen for the newly chosen player.
-enum { MSG_RESTART_SCREENS = 1 };
+// Ends the program: the frame callback asks TakeQuitPost at the end of every frame and returns
+// its answer, so the engine leaves its loop after the frame in which PostQuit was called. The
+// code is only logged. The game posts it when its menu asks to quit.
+void PostQuit(int code);
+// True once after PostQuit (the request is used up, so a later run of the loop starts clean).
+bool TakeQuitPost();
 
 class CGame : public CWidget, public CMessage {
 public:

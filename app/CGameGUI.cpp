@@ -6,19 +6,6 @@
 #include "framework/gui/CWidgetMainWnd.h"
 #include "framework/gui/CWidgetManager.h"
 
-namespace {
-bool s_quitPosted = false;
-}
-
-void PostQuit(int code) {
-    s_quitPosted = true;
-}
-bool TakeQuitPost() {
-    const bool posted = s_quitPosted;
-    s_quitPosted = false;
-    return posted;
-}
-
 bool CGameGUI::Start() {
     bool transition = false;
     if (g_pWidgetManager) g_pWidgetManager->LoadMainWindow("dialogs\\game.txt", this, &transition);

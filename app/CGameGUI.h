@@ -12,10 +12,3 @@ public:
 
     bool started = false;
 };
-
-// Ends the program: the frame callback asks TakeQuitPost at the end of every frame and returns
-// its answer, so the engine leaves its loop after the frame in which PostQuit was called. The
-// code is only logged.
-void PostQuit(int code);
-// True once after PostQuit (the request is used up, so a later run of the loop starts clean).
-bool TakeQuitPost();

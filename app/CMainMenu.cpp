@@ -2,8 +2,6 @@
 
 #include "app/Activities.h"
 #include "app/CChangeName.h"
-#include "app/CGame.h"
-#include "app/CGameGUI.h"
 #include "app/CHelp.h"
 #include "app/CHint.h"
 #include "app/COptions.h"
@@ -204,7 +202,7 @@ void CMainMenu::OnLButtonUp(double x, double y) {
 bool CMainMenu::StartActivity(int kind, int number, CActivity** slot) {
     CActivity* activity = CreateActivity(kind);
     if (!activity) {
-        if (g_pPyx) g_pPyx->System_Log("Activity of kind %d (number %d) is not available", kind, number);
+        if (g_pPyx) g_pPyx->System_Log("No activity of kind %d is installed: number %d is not started", kind, number);
         return false;
     }
     *slot = activity;
@@ -212,12 +210,20 @@ bool CMainMenu::StartActivity(int kind, int number, CActivity** slot) {
     return true;
 }
 
-void CMainMenu::NothingStarted(bool missingActivity) {
+void CMainMenu::NothingStarted() {
     // The logo menu was hidden by Play: bring it back now instead of leaving an empty screen.
     slidOut = true;
     ReturnToMenu();
-    if (missingActivity && logoMenu) logoMenu->FadeInElement(LOGO_NOT_AVAILABLE, 0.5);
     MenuMusic();
+}
+
+bool CMainMenu::EndedUnplayed(CActivity*& slot) {
+    if (!slot->CannotBePlayed()) return false;
+    // It said why in the log; the player stays at the entry and the menu is back.
+    delete slot;
+    slot = nullptr;
+    NothingStarted();
+    return true;
 }
 
 void CMainMenu::StartNextActivity() {
@@ -235,23 +241,23 @@ void CMainMenu::StartNextActivity() {
         const int hogNumber = g_pProfiles->GetHogLevel();
         const int ftdNumber = g_pProfiles->GetFtdLevel();
         if (m3 != 0) {
-            if (!StartActivity(ACTIVITY_M3, m3, &board)) NothingStarted(true);
+            if (!StartActivity(ACTIVITY_M3, m3, &board)) NothingStarted();
             return;
         }
         if (sol != 0) {
             if (g_pProfiles->AreSolitairesEnabled()) {
-                if (!StartActivity(ACTIVITY_SOLITAIRE, sol, &solitaire)) NothingStarted(true);
+                if (!StartActivity(ACTIVITY_SOLITAIRE, sol, &solitaire)) NothingStarted();
                 return;
             }
             g_pProfiles->AdvanceLevel();
             continue;
         }
         if (hogNumber != 0) {
-            if (!StartActivity(ACTIVITY_HOG, hogNumber, &hog)) NothingStarted(true);
+            if (!StartActivity(ACTIVITY_HOG, hogNumber, &hog)) NothingStarted();
             return;
         }
         if (ftdNumber != 0) {
-            if (!StartActivity(ACTIVITY_FTD, ftdNumber, &ftd)) NothingStarted(true);
+            if (!StartActivity(ACTIVITY_FTD, ftdNumber, &ftd)) NothingStarted();
             return;
         }
         if (g_pProfiles->GetMahjongLevel() != 0) {
@@ -261,7 +267,7 @@ void CMainMenu::StartNextActivity() {
         }
         break;
     }
-    NothingStarted(false);
+    NothingStarted();
 }
 
 // ---- messages -----------------------------------------------------------------------------------
@@ -283,7 +289,6 @@ void CMainMenu::OnLogoMenu(int code) {
         case LOGO_PLAY:
             if (g_pProfiles && g_pProfiles->GetInitStatus() == 0 && g_pSoundManager)
                 g_pSoundManager->PlayMusic(-1, 1500);
-            logoMenu->SetElementAlpha(LOGO_NOT_AVAILABLE, 0.0);
             logoMenu->SlideOut();
             logoMenu->Hide(-1.0);
             break;
@@ -319,7 +324,7 @@ void CMainMenu::OnLogoMenu(int code) {
 bool CMainMenu::OnDialog(int code, void* sender) {
     if (sender == exitDialog) {
         if (code == 1) {
-            PostQuit(0);
+            if (owner) owner->OnMessage(MSG_QUIT_REQUESTED, nullptr);   // the game ends the program
         } else if (code == 2) {
             exitDialog->Hide(-1.0);
         } else if (code == PICSET_MSG_HIDDEN) {
@@ -421,7 +426,7 @@ void CMainMenu::OnResult(int code) {
             if (board) OnBoardFinished();
             break;
         case MSG_SOLITAIRE_FINISHED: {
-            if (!solitaire) break;
+            if (!solitaire || EndedUnplayed(solitaire)) break;
             const bool skipped = solitaire->Skipped();
             const bool ask = g_pProfiles && g_pProfiles->CountSkippedSolitaire(skipped);
             delete solitaire;
@@ -437,7 +442,7 @@ void CMainMenu::OnResult(int code) {
             break;
         }
         case MSG_FTD_FINISHED: {
-            if (!ftd) break;
+            if (!ftd || EndedUnplayed(ftd)) break;
             const bool skipped = ftd->Skipped();
             delete ftd;
             ftd = nullptr;
@@ -448,7 +453,7 @@ void CMainMenu::OnResult(int code) {
             break;
         }
         case MSG_HOG_FINISHED:
-            if (!hog) break;
+            if (!hog || EndedUnplayed(hog)) break;
             delete hog;
             hog = nullptr;
             if (g_pProfiles) g_pProfiles->AdvanceLevel();

@@ -31,11 +31,15 @@ void ReadLinks(const char* path);
 // Set until the logo menu has been shown once in the run.
 extern bool g_FirstMenuShow;
 
+// What the menu asks of its owner (null sender): rebuild every screen for the newly chosen
+// player; end the program (the player confirmed the exit).
+enum { MSG_RESTART_SCREENS = 1, MSG_QUIT_REQUESTED = 2 };
+
 class CMainMenu : public CMessage {
 public:
     enum {
         LOGO_PLAY = 1, LOGO_OPTIONS = 2, LOGO_EXIT = 3, LOGO_HELP = 4, LOGO_CHANGE_PLAYER = 5,
-        LOGO_PLAYER_NAME = 6, LOGO_PLAYER_GLOW = 8, LOGO_FIRST_SHOW = 33, LOGO_NOT_AVAILABLE = 40,
+        LOGO_PLAYER_NAME = 6, LOGO_PLAYER_GLOW = 8, LOGO_FIRST_SHOW = 33,
     };
     enum { SOUND_CLICK = 0, SOUND_COIN = 1, SOUND_AMBIENT = 2, SOUNDS = 5 };
     enum { HELP_PAGE_MORE_GAMES = 8 };
@@ -91,10 +95,13 @@ private:
     bool OnDialog(int code, void* sender);
     void OnResult(int code);
     void OnBoardFinished();
-    // Makes the activity of the kind; false when that kind is not available.
+    // Makes and starts the activity of the kind; false when no creator is installed for it.
     bool StartActivity(int kind, int number, CActivity** slot);
-    // Nothing could start: bring the menu back at once, saying so when an activity is missing.
-    void NothingStarted(bool missingActivity);
+    // Nothing could start: bring the menu back at once.
+    void NothingStarted();
+    // The activity in the slot ended because its level cannot be played: deletes it and brings
+    // the menu back without counting the entry as played. False when it was played.
+    bool EndedUnplayed(CActivity*& slot);
     CPicturesSet* OpenDialog(const char* file);
     void MenuMusic();
     void PlayAmbience();

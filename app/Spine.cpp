@@ -3,6 +3,7 @@
 #include "app/CUpdater.h"
 #include "app/CProfiles.h"
 #include "app/CSettings.h"
+#include "app/CGame.h"
 #include "app/CWyvernApp.h"
 #include "engine/CDataPack.h"
 #include "engine/PyxGfx.h"

@@ -1,4 +1,4 @@
-// The global service objects of the framework layer, created by the start-up code in app/main.cpp.
+// The global service objects of the framework layer, made by the start-up spine (app/Spine.cpp).
 #pragma once
 
 #include "engine/pyx.h"

@@ -106,7 +106,7 @@ public:
     bool SwapWouldMatch(int c1, int r1, int c2, int r2) const;
     void Swap(int c1, int r1, int c2, int r2);
     bool CanPlaceBonus(int col, int row, int kind) const;
-    // The dice bonus acts only once the bonus rules can fire it; until then no dice is planted.
+    // Whether a dice bonus may be planted (set in the game; a test switches it off).
     static bool DiceBonusReady;
     void ClearSelection() { HasSelection = false; }
     bool IsSpawnCell(int col, int row) const;
@@ -125,7 +125,8 @@ public:
     // (a swap, a removal): set when it gave up, cleared by those.
     bool ReshuffleHopeless = false;
 
-    // Swap and match hooks of the other item rules (empty until those rules fill them).
+    // What swapping and matching ask of the other item rules (bonuses, keys, coin halves, drops,
+    // fire, the zhuk, the through-wall hint); each lives with its rule.
     void OnBonusClick(int col, int row);
     bool IsKeySwapValid(const M3Snapshot& swapped, int c1, int r1, int c2, int r2) const;
     bool IsCoinHalvesSwapValid(const M3Snapshot& swapped, int c1, int r1, int c2, int r2) const;
@@ -144,12 +145,12 @@ public:
     bool ClosedTrunkLeft = false;  // a closed trunk with content remains (kept by the trunk rules)
     // Once no zhuk is left: the coins held by bugs are let go one after another, in random order.
     void ScheduleBugCoinRelease();
-    // Hint hooks of the coin rules (the in-level hints fill them).
+    // What the coin rules tell the in-level hints (CM3Hints.cpp).
     void TryHintCoinHalves();
     void ResetHintIdleTimer();
 
-    // The handler chains: each lists its steps in their fixed order; a step that belongs to an
-    // item kind the board does not have yet does nothing.
+    // The handler chains: each lists its steps in their fixed order; a step whose item kind is
+    // not on the board finds nothing to do.
     void RunMatchHandlers(const M3HitMask& mask, bool playerSwap);
     void RunEveryFrameHandlers(const M3HitMask& mask);
     void RunBonusBlastHandlers(const M3HitMask& mask);
@@ -157,7 +158,7 @@ public:
     void RunStarStrikeHandlers(const M3HitMask& mask);
     void RunBottleBurstHandlers(const M3HitMask& mask);
 
-    // Steps of the chains and of the frame that the item rules fill in.
+    // The steps of the chains and of the frame, each the rule of one item kind or floor feature.
     void HitBoxes(const M3HitMask& mask);
     void PressButtonsNearHits(const M3HitMask& mask);
     void HitLeaves(const M3HitMask& mask);
@@ -235,10 +236,10 @@ public:
     static constexpr int kRocketLists = 12;
     static constexpr int kDynaboxTries = 1000;
     static constexpr int kDynaboxTargets = 5;
-    // The fuse cells of the cannons whose fuse burns (the cannon rules fill it).
+    // The fuse cells of the cannons whose fuse burns (CM3Cannons.cpp).
     void CollectArmedCannonFuses(std::vector<std::pair<int, int>>* cells) const;
-    // The cell a moving zhuk at (col, row) is walking to; false when none moves there (the zhuk
-    // rules fill it).
+    // The cell a moving zhuk at (col, row) is walking to; false when none moves there
+    // (CM3Zhuk.cpp).
     bool MovingZhukDestination(int col, int row, int* destCol, int* destRow) const;
 
     // ---- level flow ---------------------------------------------------------------------------

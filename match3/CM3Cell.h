@@ -158,7 +158,7 @@ public:
     bool HasBoxShieldTop() const;
     bool HasBoxShieldLeft() const;
     bool HasBoxShieldBottom() const;
-    // Presses the embedded bomb button (the bomb rules fill it).
+    // Presses the embedded bomb button (the bomb rules, CM3Bombs.cpp).
     void PressButton();
 
     int GetRightWallKind() const { return RightWallOn ? RightWallKind : 0; }

@@ -1,6 +1,6 @@
 // The handler chains of the board. Each chain lists its steps in their fixed order; an item kind
-// adds its rule as one of these steps and nowhere else. Steps whose kind the board does not have
-// yet do nothing.
+// adds its rule as one of these steps and nowhere else. A step whose kind is not on the board
+// finds nothing to do.
 #include "match3/CM3.h"
 
 // After the runs of a step are marked.
@@ -26,8 +26,8 @@ void CM3::RunEveryFrameHandlers(const M3HitMask& mask) {
     HitBonuses(mask, false);
 }
 
-// The chains of the blasts, the star strikes and the bottle bursts: their steps come with the
-// bonus, bomb and bottle rules.
+// A bonus's blast, a bomb's blast, a star's strike and a bottle's burst: the steps of the chains
+// above, each chain in an order of its own.
 void CM3::RunBonusBlastHandlers(const M3HitMask& mask) {
     HitCoins(mask, true);
     SlideKeys(mask, true);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 CFtd* g_pFtd = nullptr;
 
@@ -68,7 +69,14 @@ void CFtd::Start(CMessage* sceneOwner, int number) {
     screen = minigame::OpenScreen(this, kScreenFile, &hint);
     owner = sceneOwner;
     if (g_pResourceManager) sparkleParam = g_pResourceManager->GetBpsParam(minigame::kSparkleFile);
-    LoadLayout(std::min(std::max(number, 1), (int)MAX_LEVEL));
+    const bool read = LoadLayout(std::min(std::max(number, 1), (int)MAX_LEVEL));
+    // A scene without a picture has no difference to find: it ends on its first frame, never with
+    // the completion dialog.
+    if (differenceCount == 0) {
+        const std::string why = std::string(kLayoutsFile) +
+                                (read ? " has no layout for it with a picture that can be shown" : " cannot be read");
+        SetCannotBePlayed("Find-the-difference", level, why.c_str());
+    }
     minigame::LoadSounds(sounds, kSoundFiles, SOUND_COUNT);
 }
 
@@ -187,7 +195,7 @@ void CFtd::OnLButtonDown(double x, double y) {
 }
 
 void CFtd::Update(double dt) {
-    if (!screen) return;
+    if (!screen || EndIfCannotBePlayed(owner, MSG_FTD_FINISHED)) return;
     UpdateCharge(dt);
     hint.UpdateFlight(dt, screen, sounds[SOUND_TRAIL_FINISH]);
     UpdateDifferences(dt);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 CHog* g_pHog = nullptr;
 
@@ -110,7 +111,13 @@ void CHog::Start(CMessage* sceneOwner, int number) {
         fontOn = g_pResourceManager->FindFont("HogFiguresOn");
         fontOff = g_pResourceManager->FindFont("HogFiguresOff");
     }
-    LoadLayout(ClampLevel(number, MAX_LEVEL));
+    const bool read = LoadLayout(ClampLevel(number, MAX_LEVEL));
+    // A scene without a picture has nothing to find: it ends on its first frame, never as a win.
+    if (pictureCount == 0) {
+        const std::string why = std::string(kLayoutsFile) +
+                                (read ? " has no layout for it with a picture that can be shown" : " cannot be read");
+        SetCannotBePlayed("Hidden-object", level, why.c_str());
+    }
 
     minigame::LoadSounds(sounds, kSoundFiles, SOUND_COUNT);
 }
@@ -313,7 +320,7 @@ void CHog::ShowFoundPicture(int i) {
 }
 
 void CHog::Update(double dt) {
-    if (!screen) return;
+    if (!screen || EndIfCannotBePlayed(owner, MSG_HOG_FINISHED)) return;
     UpdateCharge(dt);
     hint.UpdateFlight(dt, screen, sounds[SOUND_TRAIL_FINISH]);
     UpdatePictures(dt);

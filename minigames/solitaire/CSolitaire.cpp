@@ -5,6 +5,7 @@
 #include "app/CHint.h"
 #include "app/CProfiles.h"
 #include "engine/GameRand.h"
+#include "engine/platform/Platform.h"
 #include "engine/pyx.h"
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
@@ -171,12 +172,13 @@ void CSolitaire::Start(CMessage* startOwner, int startLevel) {
     }
     level = startLevel;
     if (!Deal(level, false)) {
-        // Nothing to play: the screen goes again and the menu hears of the end (neither won nor
-        // skipped) once it has faded out.
-        Log("level %d has no table cards", level);
+        // Nothing to play: the first frame ends the deal, neither won nor skipped, and the menu
+        // keeps the player at this entry.
+        SetCannotBePlayed("Solitaire", level,
+                          layouts[level - 1].table.empty() ? "its layout has no table cards"
+                                                           : "every table card of its layout lies under another");
         dealFailed = 1;
         finished = 1;
-        leaving = 1;
     }
     screen->Show(-1.0);
     screen->SetSlideState(false, 1.0);
@@ -376,9 +378,17 @@ bool CSolitaire::Deal(int dealLevel, bool replay) {
         done = (int)order.size() == count;
     }
     if (!done) {
-        // The cards left over take no further part in this deal.
+        // The cards left over take no further part in this deal: the layout's maker is told at
+        // once, the log says which level and how many.
+        plat::MessageBox("Problem with blocked card", "");
         Log("Problem with blocked card (level %d: %d of %d cards cannot be ordered)", dealLevel,
             count - (int)order.size(), count);
+        if (order.empty()) {
+            // Not one card can be played: there is no deal, as without table cards.
+            DeleteCards();
+            fixedDeck.clear();
+            return false;
+        }
     }
 
     // 7. the deck: 52 values suit by suit, shuffled once

@@ -127,7 +127,8 @@ public:
     // False for a text that is not a suit letter followed by 2 to 10, J, Q, K or A (out is
     // left alone then).
     static bool ParseCardValue(CardValue* out, const char* text);
-    // False when the level has no table cards (nothing else is set up then).
+    // False when the level has no table cards, or none that is not blocked by another (nothing
+    // else is set up then).
     bool Deal(int level, bool replay);
     void PlaceCardElements(int base, double x, double y, double angle);
 

@@ -526,11 +526,7 @@ void CSolitaire::UpdateEnd(double dt, bool moving, bool anyPlayable) {
 }
 
 void CSolitaire::Update(double dt) {
-    if (!screen) return;
-    if (dealFailed) {
-        if (leaving && !screen->sliding) screen->Hide(-1.0);
-        return;
-    }
+    if (!screen || EndIfCannotBePlayed(owner, MSG_SOLITAIRE_FINISHED)) return;
     const bool on = HintsOn();
     // 1. the level-1 tutorial's slot hint, the put-aside blink and the slot glow
     UpdateTutorial(dt);

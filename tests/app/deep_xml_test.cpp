@@ -115,6 +115,10 @@ TEST(DeepXml, EveryReaderRefusesDeepNestingAndNamesTheFile) {
          }},
     };
     for (Case& c : cases) {
+        // The particle loaders remember names that failed and stay silent about them afterwards:
+        // each case (and each run of this test) starts from an empty memory.
+        CPsParam::ForgetFailures();
+        CBpsParam::ForgetFailures();
         GuiEnv env;
         env.manager.SetMainWindow(new CWidgetMainWnd());
         env.AddPicture("graph\\atlas.png", 64, 64);

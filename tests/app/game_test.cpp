@@ -70,4 +70,22 @@ TEST(Game, KnownPlayerGoesStraightToTheMenu) {
     EXPECT_EQ(g_pMainMenu, nullptr);
 }
 
+// The exit confirmed in the menu reaches the game, which ends the program's loop once.
+TEST(Game, TheMenusExitEndsTheLoop) {
+    MenuEnv env("game_exit");
+    env.AddPlayers({"bo"});
+    TakeQuitPost();
+    CGame game;
+    game.CreateScreens();
+    ASSERT_NE(game.menu, nullptr);
+    env.Run(1.5);
+    game.menu->OnMessage(CMainMenu::LOGO_EXIT, game.menu->logoMenu);
+    ASSERT_NE(game.menu->exitDialog, nullptr);
+    env.Run(1.0);
+    EXPECT_FALSE(TakeQuitPost()) << "asking is not quitting";
+    game.menu->OnMessage(1, game.menu->exitDialog);
+    EXPECT_TRUE(TakeQuitPost());
+    EXPECT_FALSE(TakeQuitPost()) << "the request is used up";
+}
+
 }  // namespace

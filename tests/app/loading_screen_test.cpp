@@ -2,6 +2,8 @@
 // per frame when each takes longer than a frame), the prompt, and the end 0.1 s after the first
 // click once everything is loaded.
 #include "app/CLoadingGUI.h"
+#include "framework/effects/CBpsParam.h"
+#include "framework/effects/CPsParam.h"
 #include "framework/scene/CPicturesSet.h"
 #include "tests/framework/widget_env.h"
 
@@ -36,6 +38,10 @@ struct LoadingEnv : GuiEnv {
     double (*savedClock)() = CLoadingScreenWidget::clock;
     // step: what each element costs; by default longer than any frame's budget (one per frame).
     explicit LoadingEnv(const char* reslist, double step = 1.0) {
+        // A particle name that failed once is not read again in this process: start each test
+        // with the loaders' memory empty, so what a test loads does not depend on the ones before.
+        CPsParam::ForgetFailures();
+        CBpsParam::ForgetFailures();
         g_now = 0.0;
         g_step = step;
         CLoadingScreenWidget::clock = ScriptedClock;

@@ -3,7 +3,6 @@
 #include "app/Activities.h"
 #include "app/CChangeName.h"
 #include "app/CGame.h"
-#include "app/CGameGUI.h"
 #include "app/CMainMenu.h"
 #include "app/COptions.h"
 #include "app/CPersonage.h"
@@ -174,7 +173,6 @@ TEST(MainMenuSequence, MissingActivityKeepsTheMenuVisible) {
     EXPECT_FALSE(f.menu->slidOut);
     f.env.Run(1.0);
     EXPECT_DOUBLE_EQ(f.menu->logoMenu->alpha, 1.0) << "the menu is back without waiting for input";
-    EXPECT_GT(f.menu->logoMenu->GetElementAlpha(CMainMenu::LOGO_NOT_AVAILABLE), 0.5);
 }
 
 TEST(MainMenuSequence, NewPlayerSeesTheIntroAndThenTheFirstLevel) {
@@ -231,21 +229,20 @@ TEST(MainMenu, FirstShowFadesElement33AndLaterShowsHideIt) {
     EXPECT_DOUBLE_EQ(f.menu->logoMenu->GetElementAlpha(CMainMenu::LOGO_FIRST_SHOW), 0.0);
 }
 
-TEST(MainMenu, ExitConfirmationPostsTheQuit) {
+// The menu asks its owner to end the program, only once the exit is confirmed.
+TEST(MainMenu, ExitConfirmationAsksTheOwnerToQuit) {
     MenuFixture f("menu_exit");
-    TakeQuitPost();
     f.menu->OnMessage(CMainMenu::LOGO_EXIT, f.menu->logoMenu);
     ASSERT_NE(f.menu->exitDialog, nullptr);
     f.env.Run(1.0);
     f.menu->OnMessage(2, f.menu->exitDialog);   // stay
     f.env.Run(1.0);
     EXPECT_EQ(f.menu->exitDialog, nullptr);
-    EXPECT_FALSE(TakeQuitPost());
+    EXPECT_TRUE(f.owner.codes.empty());
     f.menu->OnMessage(CMainMenu::LOGO_EXIT, f.menu->logoMenu);
     f.env.Run(1.0);
     f.menu->OnMessage(1, f.menu->exitDialog);
-    EXPECT_TRUE(TakeQuitPost());
-    EXPECT_FALSE(TakeQuitPost()) << "the request is used up";
+    EXPECT_EQ(f.owner.codes, std::vector<int>{MSG_QUIT_REQUESTED});
 }
 
 TEST(MainMenu, AmbienceNeverRepeatsTwiceInARow) {

@@ -607,6 +607,19 @@ TEST_F(AdvanceTest, StepsThroughTheTableAndHalvesBoughtExtras) {
     EXPECT_EQ(std::count(ann->RandomCoinStatus, ann->RandomCoinStatus + 10, 1), 0);
 }
 
+// The last entry of the table is played like any other: only advancing past it completes.
+TEST_F(AdvanceTest, TheLastEntryIsPlayedBeforeTheTableCompletes) {
+    Make("LLLLLLLF");
+    ann->level = 7;
+    p.AdvanceLevel();
+    EXPECT_EQ(ann->level, 8);
+    EXPECT_EQ(p.GetFtdLevel(), 8) << "the last entry, a find-the-difference scene, comes next";
+    EXPECT_FALSE(p.IsCompleted());
+    p.AdvanceLevel();
+    EXPECT_TRUE(p.IsCompleted());
+    EXPECT_EQ(p.GetLevelEntry(ann->level).kind, LEVEL_MATCH3) << "then the replay of match-3 levels";
+}
+
 TEST_F(AdvanceTest, LastEntryCompletesAndFinishedPlayersReplayFreshMatch3Levels) {
     const std::string kinds = "LSLLHLLFLLSL";
     Make(kinds);

@@ -2,17 +2,13 @@
 // front of the ruined town; the city then builds its first element the way the menu has it do
 // after a won level (trails, then the element standing and its story open), with screenshots of
 // each step in the test's folder.
-#include "app/CEnterName.h"
-#include "app/CGame.h"
 #include "app/CMainMenu.h"
-#include "app/CWyvernApp.h"
 #include "framework/effects/CFlyer.h"
 #include "framework/scene/CPicturesSet.h"
 #include "game/GameCreators.h"
 #include "minigames/city/CHouse.h"
 #include "tests/support/E2EScript.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,21 +24,11 @@ Script* s_script = nullptr;
 void Hook(int frame) {
     Script& s = *s_script;
     if (!s.Tick(frame, 20000)) return;
+    if (s.phase <= kMenuShownPhase && !NewPlayerToMenu(s, frame, "bo")) return;
     CHouse* house = dynamic_cast<CHouse*>(g_pHouse);
     switch (s.phase) {
-        case 0:   // logos and loading: click on until the game screen is up
-            if (g_pApp && g_pApp->GetState() == APP_STATE_GAME && g_pGame) s.Next("game screen", 0);
-            else ClickToGoOn(frame);
-            break;
-        case 1:
-            if (g_pGame->enterName && FullyShown(g_pGame->enterName->set)) {
-                TypeWord("bo");
-                PushKey(SDLK_RETURN, nullptr);
-                s.Next("name accepted", 0);
-            }
-            break;
-        case 2:
-            if (g_pMainMenu && FullyShown(g_pMainMenu->logoMenu) && house && FullyShown(house->set)) {
+        case kMenuShownPhase:
+            if (house && FullyShown(house->set)) {
                 s.sawRuins = house->stage == 0 && house->set->GetElementAlpha(110) == 1.0 &&
                              house->set->GetElementAlpha(160) == 0.0;
                 s.Snapshot("city_menu.bmp");
@@ -51,7 +37,7 @@ void Hook(int frame) {
                 s.Next("morph started", 0);
             }
             break;
-        case 3:
+        case kMenuShownPhase + 1:
             if (!house) break;
             ++s.morphFrames;
             if (!house->morphEffects.empty() && !s.sawTrails && house->morphEffects[0]->flight->progress > 0.6) {
@@ -63,7 +49,7 @@ void Hook(int frame) {
                 s.Next("morph over", 60);
             }
             break;
-        case 4:
+        case kMenuShownPhase + 2:
             s.storyOpened = g_pMainMenu && g_pMainMenu->story;
             s.Snapshot("city_built.bmp");
             PushQuit();
@@ -84,7 +70,7 @@ TEST(CityE2E, NewPlayerSeesTheRuinsAndTheFirstElementRebuilt) {
     EXPECT_EQ(RunScripted(script, s_script, Hook), 0);
     ResetActivityCreators();
 
-    EXPECT_GE(script.phase, 5) << "stopped in phase " << script.phase << " after: " << Joined(script.reached);
+    EXPECT_GE(script.phase, kMenuShownPhase + 3) << "stopped in phase " << script.phase << " after: " << Joined(script.reached);
     EXPECT_TRUE(script.sawRuins) << "a new player's town is all ruins";
     EXPECT_TRUE(script.sawTrails) << "the morph flies its trails";
     EXPECT_TRUE(script.built) << "the morph builds element 1";

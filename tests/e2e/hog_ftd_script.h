@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/Activities.h"
-#include "app/CGameGUI.h"
+#include "app/CGame.h"
 #include "app/CHint.h"
 #include "app/CMainMenu.h"
 #include "app/CProfiles.h"

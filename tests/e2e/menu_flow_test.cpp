@@ -10,7 +10,6 @@
 #include "framework/scene/CPicturesSet.h"
 #include "tests/support/E2EScript.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,45 +22,20 @@ struct Script : ScriptSteps {
     bool expectKnownPlayer = false;
     bool sawMenuForPlayer = false;
     bool optionsOpened = false, helpOpened = false, exitAsked = false;
-    int lastState = -1;
 };
 Script* s_script = nullptr;
 
-// The first run: one step per phase, each once the screen it needs is fully shown.
+// The first run: the new player's intro up to the menu (with a screenshot of each screen), then
+// one step per phase, each once the screen it needs is fully shown.
 void FirstRun(int frame) {
     Script& s = *s_script;
     if (!s.Tick(frame, 30000)) return;
+    if (s.phase <= kMenuShownPhase && !NewPlayerToMenu(s, frame, "ada", true)) return;
     CMainMenu* menu = g_pMainMenu;
     switch (s.phase) {
-        case 0:   // logos, then loading: click until the game screen is up
-            if (g_pApp && g_pApp->GetState() == APP_STATE_GAME && g_pGame) {
-                s.Next("game screen");
-                break;
-            }
-            if (g_pApp && g_pApp->GetState() != s.lastState && frame % 20 == 5) {
-                s.lastState = g_pApp->GetState();
-                s.Shot(s.lastState == APP_STATE_LOGO ? "logo" : "loading");
-            }
-            ClickToGoOn(frame);
-            break;
-        case 1:
-            if (g_pGame->enterName && FullyShown(g_pGame->enterName->set)) {
-                s.Shot("first_name");
-                TypeWord("ada");
-                s.Next("name typed");
-            }
-            break;
-        case 2:
-            s.Shot("name_typed");
-            PushKey(SDLK_RETURN, nullptr);
-            s.Next("name accepted");
-            break;
-        case 3:
-            if (menu && FullyShown(menu->logoMenu)) {
-                s.Shot("main_menu");
-                PushClick(512, 334);   // Options
-                s.Next("options clicked");
-            }
+        case kMenuShownPhase:
+            PushClick(512, 334);   // Options
+            s.Next("options clicked");
             break;
         case 4:
             if (menu && menu->options && FullyShown(menu->options->set)) {

@@ -35,6 +35,7 @@ TEST(MenuMusic, StreamsAudibleSamplesToTheDevice) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
 
+    s_musicSince = 0;   // a run before this one in the same process must not shorten it
     EXPECT_EQ(RunScripted(Hook), 0);
     ASSERT_NE(s_musicSince, 0u) << "the logos never ended";
 

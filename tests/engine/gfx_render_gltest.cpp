@@ -724,6 +724,7 @@ TEST_F(GfxGL, LostDeviceDrawsNothingAndRecoversThroughTheRestoreCallback) {
     EXPECT_FALSE(E()->bSceneOpen);
 
     // Resettable, with the game's settings hook: the request goes there and nothing draws.
+    g_requests = 0;   // counted from this test alone, whatever ran before it
     g_GfxVideoModeRequest = RecordRequest;
     G()->forcedState = GFX_DEVICE_NOTRESET;
     EXPECT_FALSE(E()->Gfx_BeginScene());

@@ -310,8 +310,21 @@ bool AskExit() {
     return s_allowExit;
 }
 
-TEST(EngineWindow, CloseRequestAsksTheExitCallback) {
+int s_gained = 0, s_lost = 0;
+bool Gained() { ++s_gained; return false; }
+bool Lost() { ++s_lost; return false; }
+
+// The callbacks count into these: every test starts them from nothing, whatever ran before.
+struct EngineWindow : ::testing::Test {
     EngineRef e;
+    void SetUp() override {
+        s_allowExit = false;
+        s_exitAsked = 0;
+        s_gained = s_lost = 0;
+    }
+};
+
+TEST_F(EngineWindow, CloseRequestAsksTheExitCallback) {
     plat::Event close;
     close.type = plat::EV_CLOSE_REQUEST;
     e.pyx->bActive = true;
@@ -333,14 +346,11 @@ TEST(EngineWindow, CloseRequestAsksTheExitCallback) {
 }
 
 // A quit request from outside (SIGTERM, the session ending) is a close request like any other.
-TEST(EngineWindow, QuitEventAsksTheExitCallback) {
-    EngineRef e;
+TEST_F(EngineWindow, QuitEventAsksTheExitCallback) {
     plat::Event quit;
     quit.type = plat::EV_QUIT;
     e.pyx->bActive = true;
     e.pyx->procExitFunc = AskExit;
-    s_exitAsked = 0;
-    s_allowExit = false;
     e.pyx->_HandleEvent(quit);
     EXPECT_EQ(s_exitAsked, 1);
     EXPECT_FALSE(e.pyx->bQuit);
@@ -350,12 +360,7 @@ TEST(EngineWindow, QuitEventAsksTheExitCallback) {
     EXPECT_TRUE(e.pyx->bQuit);
 }
 
-int s_gained = 0, s_lost = 0;
-bool Gained() { ++s_gained; return false; }
-bool Lost() { ++s_lost; return false; }
-
-TEST(EngineWindow, FocusChangesCallTheCallbacksOnce) {
-    EngineRef e;
+TEST_F(EngineWindow, FocusChangesCallTheCallbacksOnce) {
     e.pyx->procFocusGainFunc = Gained;
     e.pyx->procFocusLostFunc = Lost;
     e.pyx->bActive = true;

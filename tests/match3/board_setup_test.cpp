@@ -6,6 +6,7 @@
 #include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3StandartItem.h"
 #include "match3/items/CM3StoneItem.h"
+#include "tests/support/Must.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,23 @@ std::string OneCell(const std::string& attrs) {
     return std::string("<Level>") + kKinds + "<Line num=\"5\"><Cell num=\"9\" " + attrs + " /></Line></Level>";
 }
 
-CM3* StartLevel(BoardHarness& h, const std::string& text) {
+CM3& StartLevel(BoardHarness& h, const std::string& text) {
     h.UseBoardDef();
     h.UseLevelTable();
     h.AddKindPictures({"gem_a", "gem_b", "gem_c", "gem_d"});
-    return h.Start(text);
+    return Must(h.Start(text), "the board");
 }
 
+std::string At(int col, int row) { return "(" + std::to_string(col) + ", " + std::to_string(row) + ")"; }
+
+// The cell, item and piece a test works on; a missing one fails the test instead of crashing it.
+CM3Cell& Cell(const BoardHarness& h, int c, int r) { return Must(h.Cell(c, r), "the cell " + At(c, r)); }
+const CM3Item& Item(const BoardHarness& h, int c, int r) { return Must(h.Item(c, r), "the item in " + At(c, r)); }
 const CM3StandartItem* PieceAt(const BoardHarness& h, int c, int r) {
     const CM3Item* item = h.Item(c, r);
     return CM3Item::GetType(item) == M3_ITEM_STANDART ? static_cast<const CM3StandartItem*>(item) : nullptr;
 }
+const CM3StandartItem& Piece(const BoardHarness& h, int c, int r) { return Must(PieceAt(h, c, r), "the piece in " + At(c, r)); }
 
 }  // namespace
 
@@ -71,18 +78,19 @@ TEST(BoardSetup, ItemsMadeFromTheCell) {
     };
     for (const Case& k : cases) {
         BoardHarness h;
-        CM3* b = StartLevel(h, OneCell(k.attrs));
+        CM3& b = StartLevel(h, OneCell(k.attrs));
         EXPECT_EQ(h.ItemType(9, 5), k.type) << k.attrs;
         if (k.colour >= -1) EXPECT_EQ(h.Colour(9, 5), k.colour) << k.attrs;
         else EXPECT_TRUE(h.Colour(9, 5) >= 0 && h.Colour(9, 5) < 3) << k.attrs;
-        EXPECT_EQ(b->LevelInfo.CoinsNeeded, k.coinsNeeded) << k.attrs;
+        EXPECT_EQ(b.LevelInfo.CoinsNeeded, k.coinsNeeded) << k.attrs;
         const CM3Item* item = h.Item(9, 5);
         if (item) {
             EXPECT_EQ(item->Col, 9);
             EXPECT_EQ(item->Row, 5);
         }
         if (k.type == M3_ITEM_STONE) {
-            const int state = static_cast<const CM3StoneItem*>(item)->State;
+            ASSERT_EQ(h.ItemType(9, 5), M3_ITEM_STONE) << k.attrs;
+            const int state = static_cast<const CM3StoneItem&>(Item(h, 9, 5)).State;
             EXPECT_EQ(state, std::string(k.attrs) == "Stone=\"2\"" ? 2 : 1) << k.attrs;
         }
     }
@@ -93,10 +101,10 @@ TEST(BoardSetup, ChainsHoldPiecesAndBonuses) {
     StartLevel(h, std::string("<Level>") + kKinds +
                       "<Line num=\"0\"><Cell num=\"0\" Item=\"1\" Chain=\"1\" /><Cell num=\"1\" Bonus=\"1\" Chain=\"1\" />"
                       "<Cell num=\"2\" Item=\"2\" /><Cell num=\"3\" AnyItem=\"1\" Chain=\"1\" /></Line></Level>");
-    EXPECT_TRUE(h.Item(0, 0)->Chained);
-    EXPECT_TRUE(h.Item(1, 0)->Chained);
-    EXPECT_FALSE(h.Item(2, 0)->Chained);
-    EXPECT_TRUE(h.Item(3, 0)->Chained);  // the chain survives the re-roll's new piece
+    EXPECT_TRUE(Item(h, 0, 0).Chained);
+    EXPECT_TRUE(Item(h, 1, 0).Chained);
+    EXPECT_FALSE(Item(h, 2, 0).Chained);
+    EXPECT_TRUE(Item(h, 3, 0).Chained);  // the chain survives the re-roll's new piece
 }
 
 TEST(BoardSetup, WallKindsAndTheirPrecedence) {
@@ -114,7 +122,7 @@ TEST(BoardSetup, WallKindsAndTheirPrecedence) {
     for (const Case& k : cases) {
         BoardHarness h;
         StartLevel(h, OneCell(k.attrs));
-        const CM3Cell* cell = h.Cell(9, 5);
+        const CM3Cell* cell = &Cell(h, 9, 5);
         EXPECT_EQ(cell->GetBottomWallKind(), k.bottom) << k.attrs;
         EXPECT_EQ(cell->GetRightWallKind(), k.right) << k.attrs;
         EXPECT_EQ(CM3Cell::HasBottomWall(cell), k.bottom != 0);
@@ -150,22 +158,22 @@ TEST(BoardSetup, FloorFeaturesFromTheCell) {
     StartLevel(h, std::string("<Level>") + kKinds +
                       "<Line num=\"0\"><Cell num=\"0\" Frozen=\"1\" /><Cell num=\"1\" ToggleButtonSpace=\"2\" />"
                       "<Cell num=\"2\" BombButton=\"1\" /><Cell num=\"3\" BombButton=\"3\" /></Line></Level>");
-    EXPECT_TRUE(h.Cell(0, 0)->IcePending);
-    EXPECT_TRUE(h.Cell(1, 0)->IsToggleSpace);
-    EXPECT_EQ(h.Cell(1, 0)->ToggleGroup, 2);
-    EXPECT_DOUBLE_EQ(h.Cell(1, 0)->ToggleSpaceAlpha, 1.0);
-    EXPECT_TRUE(h.Cell(2, 0)->HasButton);
-    EXPECT_EQ(h.Cell(2, 0)->ButtonColour, 1);
-    EXPECT_EQ(h.Cell(3, 0)->ButtonColour, 3);
+    EXPECT_TRUE(Cell(h, 0, 0).IcePending);
+    EXPECT_TRUE(Cell(h, 1, 0).IsToggleSpace);
+    EXPECT_EQ(Cell(h, 1, 0).ToggleGroup, 2);
+    EXPECT_DOUBLE_EQ(Cell(h, 1, 0).ToggleSpaceAlpha, 1.0);
+    EXPECT_TRUE(Cell(h, 2, 0).HasButton);
+    EXPECT_EQ(Cell(h, 2, 0).ButtonColour, 1);
+    EXPECT_EQ(Cell(h, 3, 0).ButtonColour, 3);
 }
 
 // Each piece starts off the board on the side of its cell and arcs in; the cell at (512, 380)
 // starts right of it and above it.
 TEST(BoardSetup, PiecesFlyInFromOutside) {
     BoardHarness h;
-    CM3* b = StartLevel(h, BoardHarness::Fixture("rect_any.xml"));
+    CM3& b = StartLevel(h, BoardHarness::Fixture("rect_any.xml"));
     int pieces = 0;
-    for (const CM3Cell* cell : b->Cells) {
+    for (const CM3Cell* cell : b.Cells) {
         if (!cell) continue;
         const CM3StandartItem* p = PieceAt(h, cell->Col, cell->Row);
         ASSERT_NE(p, nullptr);
@@ -180,11 +188,12 @@ TEST(BoardSetup, PiecesFlyInFromOutside) {
     }
     EXPECT_EQ(pieces, 30);
     EXPECT_TRUE(h.Settle());
-    for (const CM3Cell* cell : b->Cells) {
+    for (const CM3Cell* cell : b.Cells) {
         if (!cell) continue;
-        EXPECT_DOUBLE_EQ(cell->Item->X, cell->X);
-        EXPECT_DOUBLE_EQ(cell->Item->Y, cell->Y);
-        EXPECT_FALSE(PieceAt(h, cell->Col, cell->Row)->EntryFlight);
+        const CM3StandartItem& p = Piece(h, cell->Col, cell->Row);
+        EXPECT_DOUBLE_EQ(p.X, cell->X);
+        EXPECT_DOUBLE_EQ(p.Y, cell->Y);
+        EXPECT_FALSE(p.EntryFlight);
     }
 }
 
@@ -195,13 +204,14 @@ TEST(BoardSetup, FlyInStartAtTheCentreCell) {
     h.AddKindPictures({"gem_a"});
     // One cell: centred, its top-left is (480, 377); place a second so that (8, 6) lands at (512, 380)
     // is not possible with 64-px cells, so check the rule at the cell's own position instead.
-    CM3* b = h.Start("<Level><Item fname=\"gem_a\" /><Line num=\"0\"><Cell num=\"0\" AnyItem=\"1\" /></Line></Level>");
-    const CM3Cell* cell = b->GetCell(0, 0);
+    ASSERT_NE(h.Start("<Level><Item fname=\"gem_a\" /><Line num=\"0\"><Cell num=\"0\" AnyItem=\"1\" /></Line></Level>"),
+              nullptr);
+    const CM3Cell* cell = &Cell(h, 0, 0);
     ASSERT_DOUBLE_EQ(cell->X, 480);
     ASSERT_DOUBLE_EQ(cell->Y, 377);
-    const CM3Item* p = cell->Item;
-    EXPECT_TRUE(p->X >= -50 && p->X <= 430);   // x < 512: from the left
-    EXPECT_TRUE(p->Y >= -50 && p->Y <= 327);   // y <= 380: from above
+    const CM3Item& p = Item(h, 0, 0);
+    EXPECT_TRUE(p.X >= -50 && p.X <= 430);   // x < 512: from the left
+    EXPECT_TRUE(p.Y >= -50 && p.Y <= 327);   // y <= 380: from above
 }
 
 // ---- the re-roll --------------------------------------------------------------------------
@@ -209,16 +219,16 @@ TEST(BoardSetup, FlyInStartAtTheCentreCell) {
 TEST(BoardReroll, NoReadyRunAndAMoveForManySeeds) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
         BoardHarness h(seed);
-        CM3* b = StartLevel(h, BoardHarness::Fixture("rect_any.xml"));
+        CM3& b = StartLevel(h, BoardHarness::Fixture("rect_any.xml"));
         M3Snapshot snap;
-        b->SnapshotItems(&snap);
-        EXPECT_EQ(b->FindMatches(snap, nullptr), 0) << "seed " << seed << "\n" << h.Picture();
-        EXPECT_GT(b->CountPossibleMoves(), 0) << "seed " << seed;
-        EXPECT_LT(b->LastRerollAttempts, CM3::kMaxRerolls);
+        b.SnapshotItems(&snap);
+        EXPECT_EQ(b.FindMatches(snap, nullptr), 0) << "seed " << seed << "\n" << h.Picture();
+        EXPECT_GT(b.CountPossibleMoves(), 0) << "seed " << seed;
+        EXPECT_LT(b.LastRerollAttempts, CM3::kMaxRerolls);
         // Fixed colours stay; drawn colours are the level's.
         EXPECT_EQ(h.Colour(5, 4), 1);
         EXPECT_EQ(h.Colour(6, 4), 1);
-        for (const CM3Cell* cell : b->Cells)
+        for (const CM3Cell* cell : b.Cells)
             if (cell) {
                 EXPECT_TRUE(h.Colour(cell->Col, cell->Row) >= 0 && h.Colour(cell->Col, cell->Row) < 4);
             }
@@ -240,29 +250,29 @@ TEST(BoardReroll, ARolledRunIsRolledAgain) {
     // Every scripted float is clamped to the low end of its range: the fly-in draws take some, and
     // every colour drawn from the rest is the first kind, a run along row 0.
     for (int i = 0; i < 200; ++i) h.pyx.floats.push_back(-1.0f);
-    CM3* b = h.Start(text);
+    CM3& b = Must(h.Start(text), "the board");
     EXPECT_TRUE(h.pyx.floats.empty());
-    EXPECT_GE(b->LastRerollAttempts, 2);
+    EXPECT_GE(b.LastRerollAttempts, 2);
     M3Snapshot snap;
-    b->SnapshotItems(&snap);
-    EXPECT_EQ(b->FindMatches(snap, nullptr), 0) << h.Picture();
-    EXPECT_GT(b->CountPossibleMoves(), 0);
+    b.SnapshotItems(&snap);
+    EXPECT_EQ(b.FindMatches(snap, nullptr), 0) << h.Picture();
+    EXPECT_GT(b.CountPossibleMoves(), 0);
 }
 
 // A ready-made run of fixed pieces cannot be rolled away: the set-up stops at once and keeps it,
 // where a loop without the early stop makes all 10000 attempts to the same end.
 TEST(BoardReroll, AFixedRunStopsTheRerollAtOnce) {
     BoardHarness h;
-    CM3* b = StartLevel(h, BoardHarness::Fixture("fixed_run.xml"));
-    EXPECT_EQ(b->LastRerollAttempts, 1);
+    CM3& b = StartLevel(h, BoardHarness::Fixture("fixed_run.xml"));
+    EXPECT_EQ(b.LastRerollAttempts, 1);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(h.Colour(c, 0), 0);
     M3Snapshot snap;
-    b->SnapshotItems(&snap);
-    EXPECT_GT(b->FindMatches(snap, nullptr), 0);
-    EXPECT_TRUE(b->Ready);
+    b.SnapshotItems(&snap);
+    EXPECT_GT(b.FindMatches(snap, nullptr), 0);
+    EXPECT_TRUE(b.Ready);
 
     // Without the early stop the loop makes every attempt, and the fixed run is still there.
-    EXPECT_EQ(b->RerollPieces(CM3::kMaxRerolls, false), CM3::kMaxRerolls);
+    EXPECT_EQ(b.RerollPieces(CM3::kMaxRerolls, false), CM3::kMaxRerolls);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(h.Colour(c, 0), 0);
 }
 
@@ -279,9 +289,9 @@ TEST(BoardReroll, ABoardWithNothingToRerollIsLookedAtOnce) {
     };
     for (const Case& k : cases) {
         BoardHarness h;
-        CM3* b = StartLevel(h, std::string("<Level>") + k.kinds + "<Line num=\"0\">" + k.cells + "</Line></Level>");
-        EXPECT_EQ(b->LastRerollAttempts, 1) << k.what;
-        EXPECT_TRUE(b->Ready) << k.what;
+        CM3& b = StartLevel(h, std::string("<Level>") + k.kinds + "<Line num=\"0\">" + k.cells + "</Line></Level>");
+        EXPECT_EQ(b.LastRerollAttempts, 1) << k.what;
+        EXPECT_TRUE(b.Ready) << k.what;
     }
 }
 
@@ -295,26 +305,26 @@ TEST(BoardReroll, AFullBoardOfOneKind) {
         lines += "</Line>";
     }
     BoardHarness h;
-    CM3* b = StartLevel(h, "<Level><Item fname=\"gem_a\" />" + lines + "</Level>");
-    EXPECT_EQ(b->LastRerollAttempts, 1);
-    EXPECT_EQ(b->RerollPieces(CM3::kMaxRerolls, false), CM3::kMaxRerolls);
+    CM3& b = StartLevel(h, "<Level><Item fname=\"gem_a\" />" + lines + "</Level>");
+    EXPECT_EQ(b.LastRerollAttempts, 1);
+    EXPECT_EQ(b.RerollPieces(CM3::kMaxRerolls, false), CM3::kMaxRerolls);
     EXPECT_EQ(h.Colour(18, 15), 0);
 }
 
 // With no move on any layout the attempts run out; the bound holds and the board is still played.
 TEST(BoardReroll, TheAttemptsAreBounded) {
     BoardHarness h;
-    CM3* b = StartLevel(h, std::string("<Level>") + kKinds +
+    CM3& b = StartLevel(h, std::string("<Level>") + kKinds +
                                "<Line num=\"0\"><Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" AnyItem=\"1\" /></Line></Level>");
-    EXPECT_EQ(b->LastRerollAttempts, CM3::kMaxRerolls);
-    EXPECT_TRUE(b->Ready);
+    EXPECT_EQ(b.LastRerollAttempts, CM3::kMaxRerolls);
+    EXPECT_TRUE(b.Ready);
     EXPECT_GE(h.Colour(0, 0), 0);
 }
 
 // A swappable bonus counts as five moves when no swap makes a run: the board is accepted.
 TEST(BoardReroll, ASwappableBonusCountsAsMoves) {
     BoardHarness h;
-    CM3* b = StartLevel(h, std::string("<Level>") + kKinds +
+    CM3& b = StartLevel(h, std::string("<Level>") + kKinds +
                                "<Line num=\"0\"><Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" Bonus=\"1\" /></Line></Level>");
-    EXPECT_EQ(b->LastRerollAttempts, 1);
+    EXPECT_EQ(b.LastRerollAttempts, 1);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -391,6 +392,29 @@ TEST(HogEnd, DecorationAloneIsCompleteAtOnceAndTheSceneClosesAfterTheWin) {
     EXPECT_EQ(env.hog, nullptr);
 }
 
+// The last picture found is not yet collected while it flies to the list: the win waits for it.
+TEST(HogEnd, TheWinWaitsForTheLastPictureToReachTheList) {
+    HogEnv env;
+    env.AddPicture("hog\\2\\cup.png", MiniGameEnv::Solid(20, 20));
+    env.Layout(2, {{"cup", "Cup"}}, {{"cup.png", 100, 100, "cup"}});
+    env.Start(2);
+    env.hog->OnLButtonDown(110, 110);
+    int frames = 0;
+    for (; frames < 100 && env.State(0) != CHog::STATE_FLYING; ++frames) env.Run(0.02);
+    ASSERT_EQ(env.State(0), CHog::STATE_FLYING);
+    int flying = 0;
+    for (; env.hog->states[0].flight && flying < 500; ++flying) {
+        ASSERT_FALSE(env.hog->IsComplete()) << "frame " << flying << " of the flight";
+        ASSERT_EQ(env.hog->winTimer, 0.0) << "frame " << flying << " of the flight";
+        env.Run(0.02);
+    }
+    EXPECT_GT(flying, 5) << "the flight takes a while";
+    EXPECT_EQ(env.State(0), CHog::STATE_COLLECTED);
+    EXPECT_TRUE(env.hog->IsComplete());
+    env.Run(0.02);
+    EXPECT_GT(env.hog->winTimer, 0.0);
+}
+
 TEST(HogEnd, LeavingAtOnceReportsTheEndAndTakesNoMoreFinds) {
     HogEnv env;
     env.AddPicture("hog\\2\\a.png", MiniGameEnv::Solid(20, 10));
@@ -443,14 +467,20 @@ TEST(HogLayout, ARecordLeftOutKeepsThePictureItSharesWithAnother) {
     EXPECT_EQ(env.State(0), CHog::STATE_FOUND);
 }
 
-TEST(HogLayout, TheLevelIsClampedAndAMissingFileEndsInTheWin) {
+// Without the layouts file there is nothing to find: the scene ends on its first frame without
+// its win, and says why.
+TEST(HogLayout, TheLevelIsClampedAndAMissingFileCannotBePlayed) {
     HogEnv env;
     env.Start(42);
     EXPECT_EQ(env.hog->level, CHog::MAX_LEVEL);
     EXPECT_EQ(env.hog->pictureCount, 0);
+    EXPECT_TRUE(env.hog->CannotBePlayed());
+    EXPECT_TRUE(std::any_of(env.pyx->log.begin(), env.pyx->log.end(), [](const std::string& line) {
+        return line.find("Hidden-object level 10 cannot be played") != std::string::npos;
+    }));
     env.Run(0.05);
-    EXPECT_TRUE(env.hog->IsComplete());
-    EXPECT_GT(env.hog->winTimer, 0.0);
+    EXPECT_EQ(env.owner.codes, std::vector<int>{MSG_HOG_FINISHED});
+    EXPECT_EQ(env.hog, nullptr);
 }
 
 }  // namespace

@@ -320,6 +320,7 @@ TEST(SolitaireDeal, EmptyLevelEndsCleanlyAndReportsToTheMenu) {
         EXPECT_TRUE(env.owner.Finished()) << "level " << level;
         EXPECT_FALSE(g.Skipped());
         EXPECT_FALSE(g.won);
+        EXPECT_TRUE(g.CannotBePlayed()) << "the menu keeps the player at the entry";
     }
 }
 
@@ -339,6 +340,7 @@ TEST(SolitaireDeal, BlockerCycleLeavesTheRestPlayable) {
     EXPECT_EQ(g.deck.size(), 50u) << "the unordered cards take no value";
     EXPECT_TRUE(std::any_of(env.pyx->log.begin(), env.pyx->log.end(),
                             [](const std::string& s) { return s.find("Problem with blocked card") != std::string::npos; }));
+    EXPECT_EQ(SolitaireBoxes(), std::vector<std::string>{"Problem with blocked card|"}) << "one box, no caption";
     // Play the free card: the deal is won although the pair never left the table.
     double x, y;
     CardCentre(*v.table[0], &x, &y);

@@ -5,6 +5,7 @@
 
 #include "app/CHint.h"
 #include "engine/GameRand.h"
+#include "engine/platform/Platform.h"
 #include "minigames/solitaire/CSolitaire.h"
 #include "tests/app/menu_env.h"
 
@@ -22,11 +23,23 @@ struct SolitaireOwner : CMessage {
     }
 };
 
+// The message boxes the game opened ("text|caption"), recorded in place of the real ones so that
+// nothing waits for a click.
+inline std::vector<std::string>& SolitaireBoxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+inline void RecordSolitaireBox(const char* text, const char* caption) {
+    SolitaireBoxes().push_back(std::string(text) + "|" + caption);
+}
+
 struct SolitaireEnv : MenuEnv {
     SolitaireOwner owner;
     CSolitaire* game = nullptr;
 
     explicit SolitaireEnv(const char* name, bool hints = false, uint32_t seed = 1) : MenuEnv(name) {
+        SolitaireBoxes().clear();
+        plat::SetMessageBoxHook(RecordSolitaireBox);
         pyx->seed = seed;
         GameSRand(seed);
         static const char* const suits = "cdhs";
@@ -42,7 +55,10 @@ struct SolitaireEnv : MenuEnv {
         AddPlayers({"Ada"});
         profiles.SetEnabledHints(hints);
     }
-    ~SolitaireEnv() { delete game; }
+    ~SolitaireEnv() {
+        delete game;
+        plat::SetMessageBoxHook(nullptr);
+    }
 
     // A layout file of the test's own in place of the game's.
     void UseLayouts(const std::string& xml) { pyx->files["graph\\Cards\\Layout.xml"] = xml; }

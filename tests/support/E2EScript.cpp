@@ -2,7 +2,6 @@
 
 #include "app/CEnterName.h"
 #include "app/CGame.h"
-#include "app/CGameGUI.h"
 #include "app/CMainMenu.h"
 #include "app/CPersonage.h"
 #include "app/CWyvernApp.h"
@@ -124,43 +123,61 @@ void ClickCell(const CM3* board, int col, int row) {
     PushClick(x + board->CellW / 2.0, y + board->CellH / 2.0);
 }
 
-bool NewPlayerToBoard(ScriptSteps& s, int frame, const char* name) {
+bool NewPlayerToMenu(ScriptSteps& s, int frame, const char* name, bool shots) {
     CMainMenu* menu = g_pMainMenu;
     switch (s.phase) {
         case 0:
-            if (g_pApp && g_pApp->GetState() == APP_STATE_GAME && g_pGame) s.Next("game screen");
-            else ClickToGoOn(frame);
+            if (g_pApp && g_pApp->GetState() == APP_STATE_GAME && g_pGame) {
+                s.Next("game screen");
+                break;
+            }
+            if (shots && g_pApp && g_pApp->GetState() != s.shotAppState && frame % 20 == 5) {
+                s.shotAppState = g_pApp->GetState();
+                s.Shot(s.shotAppState == APP_STATE_LOGO ? "logo" : "loading");
+            }
+            ClickToGoOn(frame);
             break;
         case 1:
             if (g_pGame->enterName && FullyShown(g_pGame->enterName->set)) {
+                if (shots) s.Shot("first_name");
                 TypeWord(name);
                 s.Next("name typed");
             }
             break;
         case 2:
+            if (shots) s.Shot("name_typed");
             PushKey(SDLK_RETURN, nullptr);
             s.Next("name accepted");
             break;
-        case 3:
-            if (menu && FullyShown(menu->logoMenu)) {
-                ClickPlay();
-                s.Next("play clicked");
-            }
-            break;
-        case 4:
-            // The story of a new player comes first; its Next button runs through the pages.
-            if (menu && menu->story) {
-                if (FullyShown(menu->story->set)) {
-                    ClickElement(menu->story->set, CPersonage::ELEMENT_NEXT);
-                    s.wait = 30;
-                }
-            } else if (g_pM3) {
-                s.Next("board made", 1);
-                return true;
-            }
-            break;
+        case kMenuShownPhase:
+            if (!menu || !FullyShown(menu->logoMenu)) break;
+            if (shots) s.Shot("main_menu");
+            return true;
         default:
             break;
+    }
+    return false;
+}
+
+bool NewPlayerToBoard(ScriptSteps& s, int frame, const char* name) {
+    CMainMenu* menu = g_pMainMenu;
+    if (s.phase <= kMenuShownPhase) {
+        if (NewPlayerToMenu(s, frame, name)) {
+            ClickPlay();
+            s.Next("play clicked");
+        }
+        return false;
+    }
+    if (s.phase != kMenuShownPhase + 1) return false;
+    // The story of a new player comes first; its Next button runs through the pages.
+    if (menu && menu->story) {
+        if (FullyShown(menu->story->set)) {
+            ClickElement(menu->story->set, CPersonage::ELEMENT_NEXT);
+            s.wait = 30;
+        }
+    } else if (g_pM3) {
+        s.Next("board made", 1);
+        return true;
     }
     return false;
 }

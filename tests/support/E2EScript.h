@@ -1,7 +1,7 @@
 // The steps the end-to-end scripts share: a script's phases and the steps it has passed, a run of
 // the whole game in a fresh per-user folder, paced clicks through the logos and the loading screen,
-// a new player's way from the logos to the board of level 1, clicks on picture-set elements and on
-// board cells, and the tests of a board at rest.
+// a new player's intro (name, menu, Play, story) up to the menu or the board of level 1, clicks on
+// picture-set elements and on board cells, and the tests of a board at rest.
 #pragma once
 
 #include "tests/support/GameDriver.h"
@@ -26,6 +26,7 @@ struct ScriptSteps {
     int wait = 0;
     int frame = 0;            // the frame of the last Tick
     int shots = 0;            // numbered screenshots taken so far
+    int shotAppState = -1;    // the application state last shot during the logos and the loading
     std::string folder;       // where screenshots go, ending in '/'
     std::vector<std::string> reached;
     const char* echo = nullptr;   // when set, every step passed is also written to stderr after it
@@ -102,15 +103,23 @@ bool ClickElement(CPicturesSet* set, int id);
 // A click on the middle of the board's cell (col, row).
 void ClickCell(const CM3* board, int col, int row);
 
-// ---- a new player on the board of level 1 -----------------------------------------------------
+// ---- a new player's intro ---------------------------------------------------------------------
 
+// The phase a script stands in while NewPlayerToMenu finds the main menu fully shown.
+constexpr int kMenuShownPhase = 3;
 // The phase a script is in once NewPlayerToBoard has found the board made.
 constexpr int kBoardMadePhase = 5;
 
-// A new player's way to the board of level 1, phases 0 to 4: clicks through the logos and the
-// loading screen, types `name` once the name dialog is fully shown and accepts it, presses Play,
-// and reads through the story with its Next button. True in the frame the board is found made (the
-// script then stands in kBoardMadePhase, with one frame to wait).
+// A new player's way to the main menu, phases 0 to 2: clicks through the logos and the loading
+// screen, types `name` once the name dialog is fully shown and accepts it. In kMenuShownPhase it
+// is true in every frame in which the menu stands fully shown: the script then takes its own next
+// step (and Next). With `shots`, a numbered screenshot of the logos, the loading screen, the name
+// dialog (empty and typed) and the menu.
+bool NewPlayerToMenu(ScriptSteps& s, int frame, const char* name, bool shots = false);
+
+// A new player's way on to the board of level 1, phases 0 to 4: NewPlayerToMenu, then Play and
+// the opening story read through with its Next button. True in the frame the board is found made
+// (the script then stands in kBoardMadePhase, with one frame to wait).
 bool NewPlayerToBoard(ScriptSteps& s, int frame, const char* name);
 
 // ---- the board --------------------------------------------------------------------------------
