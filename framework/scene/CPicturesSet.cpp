@@ -162,11 +162,16 @@ private:
     }
 };
 
+namespace {
+// Whether releasing the element gives anything back or deletes anything.
+bool HoldsSomething(const CPicturesSet::Element& e) {
+    return e.ownsResource || e.ownsAnim || e.type == CPicturesSet::ELEMENT_SEQUENCE;
+}
+}  // namespace
+
 void CPicturesSet::Clear() {
     // The counts are needed only when something is given back to the cache.
-    bool gives = false;
-    for (const Element& e : elements) gives = gives || e.ownsResource || e.type == ELEMENT_SEQUENCE || e.ownsAnim;
-    if (gives) {
+    if (std::any_of(elements.begin(), elements.end(), HoldsSomething)) {
         Holders holders;
         for (Element& e : elements) ReleaseElement(e, holders);
     }
@@ -270,7 +275,7 @@ void CPicturesSet::RemoveElement(int id) {
     auto it = std::find_if(elements.begin(), elements.end(), [id](const Element& e) { return e.id == id; });
     if (it == elements.end()) return;
     // Pictures of buttons, check boxes and sliders stay cached; everything else owned goes.
-    if (it->type != ELEMENT_BUTTON && it->type != ELEMENT_CHECKBOX && it->type != ELEMENT_SLIDER) {
+    if (it->type != ELEMENT_BUTTON && it->type != ELEMENT_CHECKBOX && it->type != ELEMENT_SLIDER && HoldsSomething(*it)) {
         Holders holders;
         ReleaseElement(*it, holders);
     }
