@@ -1,6 +1,6 @@
 #include "app/CHelp.h"
 
-#include "app/CMainMenu.h"
+#include "app/LinksTable.h"
 #include "framework/Globals.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/scene/CSprite.h"

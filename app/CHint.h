@@ -4,6 +4,9 @@
 
 #include "framework/gui/CMessage.h"
 
+#include <cstddef>
+#include <vector>
+
 class CPicturesSet;
 class CSoundEffect;
 
@@ -33,10 +36,40 @@ public:
     // MSG_HINT_CLOSED of a kind: 532 for 1, 533 for 2, 531 for anything else.
     static int ClosedCode(int kind);
 
+    // A rectangle of the screen.
+    struct Rect {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        double Width() const { return x1 - x0; }
+        double Height() const { return y1 - y0; }
+    };
+
+    // The balloon of a hint file is its picture element 2; what is drawn on it are the elements
+    // that lie inside its rectangle or are placed relative to it. The picture is drawn from its four
+    // corners, cut down to what shows on it: the texts as they wrap, the pictures and the click areas,
+    // with the sheet's margins around them; a short text gets a small balloon. The constructor fits
+    // the balloon once; a caller that shows or hides texts on it fits it again. False when the file
+    // has no balloon (or one that is scaled or placed relative to something else).
+    bool FitBalloon();
+    // Where the balloon is drawn now; false without one.
+    bool GetBalloonRect(Rect* r) const;
+    // Moves the balloon with everything on it (and what is placed beside it) by whole pixels.
+    void MoveBalloon(double dx, double dy);
+    // The margins from what shows on the balloon to its picture's edges, and its smallest size.
+    static constexpr double kPadLeft = 34, kPadRight = 34, kPadTop = 30, kPadBottom = 34;
+    static constexpr double kMinWidth = 140, kMinHeight = 100;
+
     CPicturesSet* set = nullptr;
     int kind = 0;
     CMessage* owner = nullptr;
     CSoundEffect* appearSound = nullptr;
     // The help page the board opens after this hint (0 = none).
     int helpPage = 0;
+
+private:
+    // Indexes into set->elements, found by the first fitting: the balloon's four corner pieces (the
+    // file's element first), what lies on it, and what is placed relative to it but off it (a pointer).
+    std::vector<size_t> pieces, onBalloon, beside;
+    double pictureW = 0, pictureH = 0;
+    Rect balloon;
+    bool FindBalloon();
 };

@@ -118,7 +118,6 @@ void CM3::ClearBoard() {
     ClearFlyingZhuks();
     NextZhukId = 1;
     ZhukTimer = 180.0;
-    // The hint checkpoints reset here, the zhuk and free-rocket timers start here once they exist.
     HelpPage = 0;
 }
 

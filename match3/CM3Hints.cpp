@@ -241,13 +241,11 @@ CM3HintCheckpoints::Decision CM3HintCheckpoints::Evaluate(CM3HintCheckpoint& cp)
 }
 
 void CM3HintCheckpoints::Fire(CM3HintCheckpoint& cp) {
+    // The cells the hint speaks of: its balloon keeps clear of them, and its mask shows them.
     std::vector<CM3HintRect> rects;
-    if (!cp.fname.empty() && cp.HintMask != 0) {
+    if (!cp.fname.empty()) {
         auto around = [&](int col, int row) {
-            const CM3Cell* cell = Board->GetCell(col, row);
-            if (!cell) return;
-            const int x1 = (int)(cell->X - 9), y1 = (int)(cell->Y - 9);
-            rects.push_back({x1, y1, x1 + Board->CellW + 20, y1 + Board->CellH + 20, cp.HintMask});
+            if (Board->GetCell(col, row)) rects.push_back(m3_hint_place::AroundCell(*Board, col, row, cp.HintMask));
         };
         for (const CM3HintCondition& cond : cp.Conditions) {
             if ((cond.IsItem || cond.IsZhuk) && cond.Found) around(cond.FoundCol, cond.FoundRow);
@@ -262,10 +260,13 @@ void CM3HintCheckpoints::Fire(CM3HintCheckpoint& cp) {
     delete Board->Hint;
     Board->Hint = new CHint(Board, cp.fname.c_str(), CHint::KIND_BLOCKING);
     Board->Hint->helpPage = cp.HelpPageAfterHint;
-    for (const CM3HintRect& r : rects) {
-        // A mask that names an element the hint does not have (or that is no picture) cuts nothing.
-        if (CSprite* picture = PictureElement(Board->Hint->set, r.element)) picture->ClearRect(r.x1, r.y1, r.x2, r.y2);
+    if (cp.HintMask != 0) {
+        for (const CM3HintRect& r : rects) {
+            // A mask that names an element the hint does not have (or that is no picture) cuts nothing.
+            if (CSprite* picture = PictureElement(Board->Hint->set, r.element)) picture->ClearRect(r.x1, r.y1, r.x2, r.y2);
+        }
     }
+    m3_hint_place::PlaceBalloon(*Board, *Board->Hint, rects);
 }
 
 void CM3HintCheckpoints::Update(double dt) {
@@ -343,6 +344,7 @@ bool CM3HintCheckpoints::TryLevelRule() {
                                 file == 100 ? "Hints\\torches_disappears_as_soon.xml"
                                             : "Hints\\as_soon_as_there_no_more_frozen.xml",
                                 CHint::KIND_BLOCKING);
+        m3_hint_place::PlaceBalloon(*Board, *Board->Hint, {});
         RuleHintShown = true;
         return false;
     }
@@ -378,13 +380,42 @@ bool CM3::ShowPositionedHint(int x, int y, int picture, bool highlight) {
     CPicturesSet* set = Hint->set;
     if (!set) return true;
     set->SetElementAlpha(picture, 1.0);
-    int bx, by, arrow;
-    if (x < 512 && y < 380) bx = x - 20, by = y + 60, arrow = 5;
-    else if (x < 512) bx = x - 20, by = y - 180, arrow = 3;
-    else if (y < 380) bx = x - 350, by = y + 60, arrow = 6;
-    else bx = x - 350, by = y - 180, arrow = 4;
-    set->SetElementPosition(2, bx, by);
+    // The balloon towards the middle of the screen from the cell, with the pointer of that quarter
+    // between them: below the cell in the upper half, above it in the lower half, reaching right
+    // from a cell in the left half and left from one in the right half.
+    const bool left = x < 512, upper = y < 380;
+    const int arrow = left ? (upper ? 5 : 3) : (upper ? 6 : 4);
     set->SetElementAlpha(arrow, 1.0);
+    Hint->FitBalloon();
+    CHint::Rect b;
+    if (Hint->GetBalloonRect(&b)) {
+        const double w = b.Width(), h = b.Height();
+        const double panel = m3_hint_place::PanelBottom(*this);
+        // The pointer's picture has its tip in the corner it points to, 6 pixels in from both edges,
+        // and overlaps the balloon's rim by 14 pixels; its tip touches the cell's middle, 2 pixels
+        // off its lower or upper edge.
+        double pw = 64, ph = 64;
+        if (CPicturesSet::Element* e = set->GetElement(arrow))
+            if (e->Sprite()) e->Sprite()->GetSize(&pw, &ph);
+        const double tipX = x + CellW / 2.0;
+        auto balloonTop = [&](bool under) { return under ? y + CellH - 4 + ph - 14 : y - ph + 4 + 14 - h; };
+        bool below = upper;
+        if (!below && balloonTop(false) < panel + 4) below = true;
+        else if (below && balloonTop(true) + h > 760) below = false;
+        // (A cell off the screen, which no level has, still gets its balloon on it.)
+        const double by = std::max(panel + 4, std::min(balloonTop(below), 760.0 - h));
+        const double px = left ? tipX - 6 : tipX - (pw - 6);
+        const double py = below ? y + CellH - 4 : y - ph + 4;
+        const double bx = std::max(8.0, std::min(left ? px - 24 : px + pw + 24 - w, 1016.0 - w));
+        Hint->MoveBalloon(bx - b.x0, by - b.y0);
+        // The pointer of the side the balloon ended up on.
+        const int shown = left ? (below ? 5 : 3) : (below ? 6 : 4);
+        if (shown != arrow) {
+            set->SetElementAlpha(arrow, 0.0);
+            set->SetElementAlpha(shown, 1.0);
+        }
+        set->SetElementPosition(shown, std::round(px), std::round(py));
+    }
     if (highlight) {
         if (CSprite* dim = PictureElement(set, 1)) dim->ClearRect(x - 9, y - 9, x + 10 + CellW, y + 10 + CellH);
     } else {
@@ -452,6 +483,92 @@ void CM3::TryHintDrop(CM3Item* drop) {
 void CM3::ShowThroughWallHint() {
     if (!HintsOn() || Hint || Help || SkipDialog) return;
     Hint = new CHint(this, "Hints\\through_the_wall.xml", CHint::KIND_BLOCKING);
+    m3_hint_place::PlaceBalloon(*this, *Hint, {});
     ++ThroughWallHintCount;
     SetFlag(FLAG_THROUGH_WALL);
 }
+
+// ---- where the balloons go ------------------------------------------------------------------------
+
+namespace m3_hint_place {
+
+namespace {
+
+// Screen margins the balloon keeps, and the room it leaves round the cells it speaks of.
+const double kScreenMargin = 8, kGap = 6;
+// One covered cell of the board weighs as much as this many pixels of distance from the cells the
+// balloon speaks of.
+const double kCellCost = 150;
+
+double Overlap(const CHint::Rect& a, double x0, double y0, double x1, double y1) {
+    const double w = std::min(a.x1, x1) - std::max(a.x0, x0), h = std::min(a.y1, y1) - std::max(a.y0, y0);
+    return w > 0 && h > 0 ? w * h : 0.0;
+}
+
+}  // namespace
+
+double PanelBottom(const CM3& board) {
+    double bottom = 0;
+    if (board.Hud)
+        for (const CPicturesSet::Element& e : board.Hud->elements) {
+            if (e.type != CPicturesSet::ELEMENT_TEXTURE || !e.Sprite() || e.y + board.Hud->posY > 40) continue;
+            double w = 0, h = 0;
+            e.Sprite()->GetSize(&w, &h);
+            if (w >= 512) bottom = std::max(bottom, e.y + h * e.scale);
+        }
+    // Without a HUD, the bar as the board's HUD files draw it.
+    return bottom > 0 ? bottom : 84.0;
+}
+
+CM3HintRect AroundCell(const CM3& board, int col, int row, int element) {
+    const CM3Cell* cell = board.GetCell(col, row);
+    const int x1 = cell ? (int)(cell->X - 9) : 0, y1 = cell ? (int)(cell->Y - 9) : 0;
+    return {x1, y1, x1 + board.CellW + 20, y1 + board.CellH + 20, element};
+}
+
+void PlaceBalloon(const CM3& board, CHint& hint, const std::vector<CM3HintRect>& keepClear) {
+    CHint::Rect b;
+    if (!hint.GetBalloonRect(&b)) return;
+    const double w = b.Width(), h = b.Height();
+    const double top = PanelBottom(board) + kGap, bottom = 768 - kScreenMargin;
+    const double left = kScreenMargin, right = 1024 - kScreenMargin;
+    // Near the cells it speaks of, or where the file put it when it speaks of none.
+    double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+    if (!keepClear.empty()) {
+        cx = cy = 0;
+        for (const CM3HintRect& r : keepClear) {
+            cx += (r.x1 + r.x2) / 2.0 / keepClear.size();
+            cy += (r.y1 + r.y2) / 2.0 / keepClear.size();
+        }
+    }
+    std::vector<CHint::Rect> cells;
+    for (int c = 0; c < M3_COLS; ++c)
+        for (int r = 0; r < M3_ROWS; ++r)
+            if (const CM3Cell* cell = board.GetCell(c, r))
+                cells.push_back({cell->X, cell->Y, cell->X + board.CellW, cell->Y + board.CellH});
+    const double cellArea = std::max(1.0, (double)board.CellW * board.CellH);
+    auto cost = [&](double x, double y) {
+        const CHint::Rect at = {x, y, x + w, y + h};
+        double hidden = 0;
+        for (const CM3HintRect& r : keepClear) hidden += Overlap(at, r.x1 - kGap, r.y1 - kGap, r.x2 + kGap, r.y2 + kGap);
+        double covered = 0;
+        for (const CHint::Rect& cell : cells) covered += Overlap(at, cell.x0, cell.y0, cell.x1, cell.y1);
+        const double dx = x + w / 2 - cx, dy = y + h / 2 - cy;
+        // A hidden cell it speaks of outweighs anything else.
+        return hidden * 1e6 + covered / cellArea * kCellCost + std::sqrt(dx * dx + dy * dy);
+    };
+    // A coarse look over the whole screen, then a fine one round the best place found.
+    double best = -1, bestX = b.x0, bestY = b.y0;
+    auto search = [&](double x0, double x1, double y0, double y1, double step) {
+        for (double y = std::max(y0, top); y + h <= bottom && y <= y1; y += step)
+            for (double x = std::max(x0, left); x + w <= right && x <= x1; x += step) {
+                const double c = cost(x, y);
+                if (best < 0 || c < best) best = c, bestX = x, bestY = y;
+            }
+    };
+    search(left, right, top, bottom, 12);
+    if (best >= 0) search(bestX - 12, bestX + 12, bestY - 12, bestY + 12, 2);
+    if (best >= 0) hint.MoveBalloon(bestX - b.x0, bestY - b.y0);
+}
+
+}  // namespace m3_hint_place

@@ -22,6 +22,21 @@ struct CM3HintRect {
     int x1, y1, x2, y2, element;
 };
 
+class CHint;
+
+// Where the board's hints put their balloons. The bar along the top of the board is never covered;
+// the cells a hint speaks of (the rectangles to keep clear) neither; of the places left the balloon
+// takes one that hides as little of the board as it can, near what it speaks of.
+namespace m3_hint_place {
+// The lowest screen row of the board's top bar (the HUD's pictures along the top edge).
+double PanelBottom(const CM3& board);
+// Moves the hint's balloon to such a place. `keepClear` in screen pixels; the element is unused.
+void PlaceBalloon(const CM3& board, CHint& hint, const std::vector<CM3HintRect>& keepClear);
+// The rectangle around a cell that a hint keeps clear (and cuts its hole in): 9 pixels round it,
+// 10 on the right and at the bottom.
+CM3HintRect AroundCell(const CM3& board, int col, int row, int element);
+}  // namespace m3_hint_place
+
 struct CM3HintCheckpoint {
     std::vector<CM3HintCondition> Conditions;
     int Num = 0;
@@ -71,13 +86,15 @@ public:
     enum Decision { kReady, kWait, kGiveUp };
     // The decision rule over the conditions as they were just evaluated (Found set).
     Decision Decide(const CM3HintCheckpoint& cp) const;
+    // Fires the checkpoint now: its timing, and its hint (when it names one) with the holes of its
+    // mask around the cells of its conditions as last evaluated, the balloon clear of them.
+    void Fire(CM3HintCheckpoint& cp);
 
 private:
     // Where each item (by serial number) and each zhuk stands, found the way
     // CM3::FindConditionCell finds them, in one pass over the board per frame rather than one
-    // per condition.
-    // Two open-addressed tables (value -> cell index) over fixed storage: making them afresh in a
-    // frame only moves a stamp on, and allocates nothing.
+    // per condition: two open-addressed tables (value -> cell index) in fixed storage, so that
+    // making them afresh in a frame only moves a stamp on and allocates nothing.
     class Finder {
     public:
         void Forget();
@@ -101,7 +118,6 @@ private:
 
     // Evaluates the conditions (Found, FoundCol/Row) and decides.
     Decision Evaluate(CM3HintCheckpoint& cp);
-    void Fire(CM3HintCheckpoint& cp);
     CM3* Board;
     Finder m_finder;
     CM3HintCheckpoint m_work;   // the working copy of one evaluation, kept for its storage

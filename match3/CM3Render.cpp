@@ -185,11 +185,15 @@ void CM3::RenderBorder(double alpha) {
 void CM3Item::RenderChain() {
     if (!Chained || ChainAppear <= 0.0 || !g_pM3) return;
     const CSprite* chain = g_pM3->Resources.Chain;
-    Draw(chain, X + 2, Y + 2, std::min(ChainAppear, 1.0), 0.5);
-    Draw(chain, X + 2, Y + 2, ChainAppear <= 1.0 ? ChainAppear : 2.0 - ChainAppear, 0.5, 0.0, true);
+    // The chain goes with the board when it fades (hidden, intro, leaving).
+    const double a = g_pM3->CellAlpha();
+    Draw(chain, X + 2, Y + 2, std::min(ChainAppear, 1.0) * a, 0.5);
+    Draw(chain, X + 2, Y + 2, (ChainAppear <= 1.0 ? ChainAppear : 2.0 - ChainAppear) * a, 0.5, 0.0, true);
 }
 
 // ---- one layer of a cell ----------------------------------------------------------------------
+// The cell's effects (fire, fog, hits, the cannon tile, dark fog, strikes) draw with the cell alpha
+// like its items, so that none of them stays over the town once the board is hidden.
 
 void CM3Cell::Render(int layer) {
     CM3* board = g_pM3;
@@ -223,8 +227,8 @@ void CM3Cell::Render(int layer) {
             RenderSelection(a);
             return;
         case M3_LAYER_FIRE:
-            RenderSystem(FireSystems[0], 1.0);
-            RenderSystem(FireSystems[1], 1.0);
+            RenderSystem(FireSystems[0], a);
+            RenderSystem(FireSystems[1], a);
             return;
         case M3_LAYER_CHAIN:
             if (Item) Item->RenderChain();
@@ -240,7 +244,7 @@ void CM3Cell::Render(int layer) {
             RenderWalls(false, aFloor);
             return;
         case 26:
-            RenderSystem(FogSystem, 1.0);
+            RenderSystem(FogSystem, a);
             return;
         case M3_LAYER_ZHUK:
             RenderZhuk(a);
@@ -248,18 +252,18 @@ void CM3Cell::Render(int layer) {
             return;
         case 28:
             if (HitEffect) {
-                RenderSystem(HitSystems[0], 1.0);
-                RenderSystem(HitSystems[1], 1.0);
+                RenderSystem(HitSystems[0], a);
+                RenderSystem(HitSystems[1], a);
             }
             if (CannonTileOn) {
-                RenderSystem(CannonTileFx[0], 1.0);
-                RenderSystem(CannonTileFx[1], 1.0);
+                RenderSystem(CannonTileFx[0], a);
+                RenderSystem(CannonTileFx[1], a);
             }
             return;
         case 33:
-            RenderSystem(BlackFogSystem, BlackFogAlpha);
-            RenderSystem(ActivatorSystem, 1.0);
-            RenderSystem(StrikeSystem, 1.0);
+            RenderSystem(BlackFogSystem, BlackFogAlpha * a);
+            RenderSystem(ActivatorSystem, a);
+            RenderSystem(StrikeSystem, a);
             return;
         default:
             if (M3IsItemLayer(layer)) RenderItems(layer);

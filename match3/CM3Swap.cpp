@@ -13,10 +13,13 @@
 
 namespace {
 
-// Clicks and drags wait while a dialog, hint, the help or an animation owns the screen.
-bool InputBlocked(const CM3& board) {
+// Clicks and drags wait while a dialog, hint, the help or an animation owns the screen. A drag whose
+// button went down before a hint appeared is the player's move already under way: the hint does not
+// take it (presses are refused while a hint is open, so a held drag under one began before it).
+bool InputBlocked(const CM3& board, bool heldDrag = false) {
     return board.Help || board.MenuDialog || board.LevelCompleteDialog || board.LevelFailedDialog ||
-           board.Options || board.Hint || board.SkipDialog || !board.IsBoardInteractive() || board.IntroRunning;
+           board.Options || (board.Hint && !heldDrag) || board.SkipDialog || !board.IsBoardInteractive() ||
+           board.IntroRunning;
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ void CM3::OnMouseMove(double x, double y) {
         Help->OnMouseMove(x, y);
         return;
     }
-    if (InputBlocked(*this) || !HasSelection || !Dragging) return;
+    if (!HasSelection || !Dragging || InputBlocked(*this, true)) return;
     const double dx = x - PressX, dy = y - PressY;
     if (dx * dx + dy * dy <= 100.0) return;
     int col = SelectedCol, row = SelectedRow;

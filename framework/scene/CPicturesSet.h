@@ -31,6 +31,11 @@ enum { PICSET_MSG_HIDDEN = 10000, PICSET_MSG_SHOWN = 10001 };
 // Reads "a" or "a-b": false (a = b) without a dash, true with one.
 bool ParseIntRange(int* a, int* b, const char* text);
 
+// Where a span of `size` starts along one axis of a text element's box [a, b] as the set lays its
+// lines out: centred between both ends (on whole pixels at scale 1), from the one end that is set
+// (coordinates at or below -10000 are unset), or at 0.
+double TextAlignStart(double a, double b, double size, double scale);
+
 class CPicturesSet : public CWidget {
 public:
     enum ElementType {

@@ -43,13 +43,6 @@ int CountTextLines(const char* text) {
 // A coordinate of a text box counts when it is above -10000 (files leave unset ones at -20000).
 bool IsSet(double v) { return v > -10000; }
 
-// Start of a span of size `size` along one axis of the box [a, b].
-double AlignStart(double a, double b, double size, double scale) {
-    if (!IsSet(b)) return IsSet(a) ? a : 0.0;
-    if (!IsSet(a)) return b - size;
-    const double c = (a + b) / 2 - size / 2;
-    return scale == 1.0 ? std::floor(c) : c;
-}
 
 // The picture's top-left moved so that scaling happens about its centre.
 void Centre(const CSprite* sprite, const CPicturesSet::Element& e, double* x, double* y) {
@@ -61,6 +54,13 @@ void Centre(const CSprite* sprite, const CPicturesSet::Element& e, double* x, do
 }
 
 }  // namespace
+
+double TextAlignStart(double a, double b, double size, double scale) {
+    if (!IsSet(b)) return IsSet(a) ? a : 0.0;
+    if (!IsSet(a)) return b - size;
+    const double c = (a + b) / 2 - size / 2;
+    return scale == 1.0 ? std::floor(c) : c;
+}
 
 void CPicturesSet::RenderText(const Element& e, double dx, double dy) {
     const CFont* font = static_cast<const CFont*>(e.resource);
@@ -85,15 +85,15 @@ void CPicturesSet::RenderText(const Element& e, double dx, double dy) {
     if (n <= 1) {
         const double w = font->GetTextWidth(text, s);
         const double h = font->GetLineHeight(s);
-        const double lx = AlignStart(e.x, e.x2, w, s);
-        const double ty = AlignStart(e.y, e.y2, h, s);
+        const double lx = TextAlignStart(e.x, e.x2, w, s);
+        const double ty = TextAlignStart(e.y, e.y2, h, s);
         font->RenderAlpha(lx + dx + posX, ty + dy + posY, text, a, s, blend);
         return;
     }
 
     const double lineHeight = font->lineHeight, lineGap = font->lineGap;
     const double blockH = s * (lineHeight * n + lineGap * (n - 1)) + e.lineSpace * (n - 1);
-    double top = AlignStart(e.y, e.y2, blockH, s);
+    double top = TextAlignStart(e.y, e.y2, blockH, s);
     const double step = (lineHeight + lineGap) * s + e.lineSpace;
 
     if (text != work.c_str()) work.assign(text);
@@ -102,7 +102,7 @@ void CPicturesSet::RenderText(const Element& e, double dx, double dy) {
     const char* end = line + work.size();
     for (int i = 0; i < n && line <= end; ++i) {
         const double w = font->GetTextWidth(line, s);
-        const double lx = AlignStart(e.x, e.x2, w, s);
+        const double lx = TextAlignStart(e.x, e.x2, w, s);
         font->RenderAlpha(lx + dx + posX, top + dy + posY, line, a, s, blend);
         top += step;
         line += strlen(line) + 1;

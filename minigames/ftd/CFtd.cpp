@@ -19,7 +19,6 @@ CFtd* g_pFtd = nullptr;
 
 namespace {
 const char* const kScreenFile = "dialogs\\ftd.xml";
-const char* const kDialogFile = "dialogs\\minigame_complete.xml";
 const char* const kLayoutsFile = "ftd\\layouts.xml";
 const char* const kIntroHintFile = "Hints\\hog_find_the_difference.xml";
 const char* const kSoundFiles[CFtd::SOUND_COUNT] = {"hog_open.ogg", "hog_false.ogg", "hog_trail.ogg",
@@ -290,9 +289,7 @@ void CFtd::Complete() {
     Play(SOUND_FANFARE);
     if (g_pProfiles) g_pProfiles->IncHogCompleted();
     delete completionDialog;
-    completionDialog = new CPicturesSet(this, Z_DIALOG);
-    completionDialog->Load(kDialogFile);
-    completionDialog->Show(-1);
+    completionDialog = minigame::OpenCompletionDialog(this, Z_DIALOG, minigame::COMPLETION_TEXT_SCENE);
 }
 
 void CFtd::UseHint() {

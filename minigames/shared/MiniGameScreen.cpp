@@ -17,6 +17,15 @@ const char* const kHintBurstFile = "graph\\hog\\hint_finish.psb";
 const char* const kHintHeadFile = "particles\\to_sunduk_green.psi";
 const char* const kSparkleFile = "hog\\open.psb";
 const char* const kStuckHintFile = "Hints\\hog_hint_stuck.xml";
+const char* const kCompletionDialogFile = "dialogs\\minigame_complete.xml";
+
+CPicturesSet* OpenCompletionDialog(CMessage* owner, int z, int ownText) {
+    CPicturesSet* dialog = new CPicturesSet(owner, z);
+    dialog->Load(kCompletionDialogFile);
+    dialog->SetElementAlpha(ownText, 1.0);
+    dialog->Show(-1.0);
+    return dialog;
+}
 
 const TiXmlElement* NextLayout(const TiXmlElement* layout, int level) {
     for (; layout; layout = layout->NextSiblingElement("layout")) {

@@ -22,6 +22,14 @@ extern const char* const kHintHeadFile;
 extern const char* const kSparkleFile;
 extern const char* const kStuckHintFile;
 
+// The dialog a won card deal and a won difference scene both open. It holds the words of each
+// (the texts below, hidden until shown), and the game that opens it shows its own.
+extern const char* const kCompletionDialogFile;
+enum { COMPLETION_TEXT_CARDS = 21, COMPLETION_TEXT_SCENE = 22 };
+// Creates the completion dialog (owner, z), loads it, shows the text `ownText` and shows the dialog
+// with its default fade.
+CPicturesSet* OpenCompletionDialog(CMessage* owner, int z, int ownText);
+
 // The first "layout" element of a layouts file (null when none) and the next one after it for
 // the given level: the one whose integer "level" equals it.
 const TiXmlElement* NextLayout(const TiXmlElement* first, int level);

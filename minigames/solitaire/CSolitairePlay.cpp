@@ -8,6 +8,7 @@
 #include "framework/Globals.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/sound/CSoundManager.h"
+#include "minigames/shared/MiniGameScreen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -517,9 +518,7 @@ void CSolitaire::UpdateEnd(double dt, bool moving, bool anyPlayable) {
         Play(soundFanfare);
         if (g_pProfiles) g_pProfiles->IncSolitaireCompleted();
         if (g_pSoundManager) g_pSoundManager->PlayMusic(-1, 1500);
-        completionDialog = new CPicturesSet(this, COMPLETE_Z);
-        completionDialog->Load("dialogs\\minigame_complete.xml");
-        completionDialog->Show(-1.0);
+        completionDialog = minigame::OpenCompletionDialog(this, COMPLETE_Z, minigame::COMPLETION_TEXT_CARDS);
     } else if (winStep == 7 && !screen->sliding) {
         screen->Hide(-1.0);
     }

@@ -3,6 +3,7 @@
 // game's fonts and pictures, as the game draws them. (A gl test only because it needs the built
 // game data.)
 #include "app/CEnterName.h"
+#include "app/CHint.h"
 #include "app/CPersonage.h"
 #include "engine/CDataPack.h"
 #include "engine/platform/Image.h"
@@ -12,6 +13,7 @@
 #include "framework/scene/CPicturesSet.h"
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
+#include "match3/CM3Hints.h"
 #include "match3/M3Format.h"
 #include "tests/support/FakePyx.h"
 
@@ -313,6 +315,199 @@ TEST_F(ShippedData, TheStoryPortraitAndTextsSitOnTheParchment) {
 }
 
 }  // namespace
+
+// ---- the hint balloons --------------------------------------------------------------------------
+
+namespace {
+
+// The balloon picture's sheet starts 18 pixels in from its left and right edges and 16 from its top,
+// and ends 20 above its bottom (tools/contentgen draws it so). Whatever a hint shows on its
+// balloon stays on the sheet, clear of its rim.
+const double kSheetLeft = 18, kSheetTop = 16, kSheetRight = 18, kSheetBottom = 20, kRoomOnSheet = 8;
+// A balloon sized to what it shows leaves no more than this much of its sheet empty on any side.
+const double kMostEmpty = 44;
+
+struct HintLayout : ShippedData {
+    // What one hint shows on its balloon: the ink of every shown text (line by line as it wraps) and
+    // every shown picture on it, checked against the balloon; the union of them.
+    Box CheckBalloon(CHint& hint, const std::string& what) {
+        CHint::Rect r;
+        EXPECT_TRUE(hint.GetBalloonRect(&r)) << what << " has no balloon";
+        const Box balloon = {r.x0, r.y0, r.x1, r.y1};
+        const Box sheet = {r.x0 + kSheetLeft, r.y0 + kSheetTop, r.x1 - kSheetRight, r.y1 - kSheetBottom};
+        EXPECT_GE(balloon.x0, 0) << what;
+        EXPECT_LE(balloon.x1, 1024) << what;
+        EXPECT_GE(balloon.y0, 0) << what;
+        EXPECT_LE(balloon.y1, 768) << what;
+        Box shown = {1e9, 1e9, -1e9, -1e9};
+        auto add = [&](const Box& b) {
+            shown = {std::min(shown.x0, b.x0), std::min(shown.y0, b.y0), std::max(shown.x1, b.x1), std::max(shown.y1, b.y1)};
+        };
+        const CPicturesSet& set = *hint.set;
+        for (const CPicturesSet::Element& e : set.elements) {
+            if (e.alpha <= 0.0) continue;
+            if (e.type == CPicturesSet::ELEMENT_TEXT && e.text && *e.text && e.resource) {
+                for (const Box& ink : LineInks(set, e)) {
+                    // Only what lies over the balloon is on it (a caption on a button beside it is not).
+                    if (ink.x1 < balloon.x0 || ink.x0 > balloon.x1 || ink.y1 < balloon.y0 || ink.y0 > balloon.y1) continue;
+                    ExpectInside(ink, sheet, kRoomOnSheet, kRoomOnSheet / 2, what + " \"" + e.text + "\"");
+                    add(ink);
+                }
+            } else if (e.type == CPicturesSet::ELEMENT_TEXTURE && e.resource && !e.partFlag && e.id != 1) {
+                const Box pic = PictureBox(set, e);
+                if (pic.x0 >= balloon.x0 && pic.x1 <= balloon.x1 && pic.y0 >= balloon.y0 && pic.y1 <= balloon.y1) {
+                    ExpectInside(pic, sheet, 2, 2, what + " picture");
+                    add(pic);
+                }
+            }
+        }
+        return shown;
+    }
+    // The ink of each line of a text as it wraps in its box.
+    std::vector<Box> LineInks(const CPicturesSet& set, const CPicturesSet::Element& e) {
+        const CFont* font = static_cast<const CFont*>(e.resource);
+        std::string text = e.text;
+        if (e.wrap) font->WrapText(&text[0], e.scale, e.wrapWidth ? e.wrapWidth : e.x2 - e.x);
+        std::vector<std::string> lines;
+        for (size_t start = 0;;) {
+            const size_t end = text.find('\n', start);
+            lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        const double n = (double)lines.size();
+        const double block = n <= 1 ? font->GetLineHeight(e.scale)
+                                    : e.scale * (font->lineHeight * n + font->lineGap * (n - 1)) + e.lineSpace * (n - 1);
+        double top = TextAlignStart(e.y, e.y2, block, e.scale);
+        std::vector<Box> inks;
+        for (const std::string& line : lines) {
+            CPicturesSet::Element one = e;
+            one.text = const_cast<char*>(line.c_str());
+            one.y = top;
+            one.y2 = -20000;
+            if (!line.empty()) inks.push_back(TextInk(set, one));
+            top += (font->lineHeight + font->lineGap) * e.scale + e.lineSpace;
+        }
+        return inks;
+    }
+    // The balloon hugs what it shows: no side of its sheet is left mostly empty (beyond the room a
+    // balloon at its smallest size has to leave).
+    void ExpectSnug(CHint& hint, const Box& shown, const std::string& what) {
+        CHint::Rect r;
+        if (!hint.GetBalloonRect(&r) || shown.x0 > shown.x1) return;
+        const bool narrowest = r.Width() <= CHint::kMinWidth + 1, lowest = r.Height() <= CHint::kMinHeight + 1;
+        if (!narrowest) {
+            EXPECT_LE(shown.x0 - (r.x0 + kSheetLeft), kMostEmpty) << what << ": empty on the left";
+            EXPECT_LE((r.x1 - kSheetRight) - shown.x1, kMostEmpty) << what << ": empty on the right";
+        }
+        if (!lowest) {
+            EXPECT_LE(shown.y0 - (r.y0 + kSheetTop), kMostEmpty) << what << ": empty above";
+            EXPECT_LE((r.y1 - kSheetBottom) - shown.y1, kMostEmpty) << what << ": empty below";
+        }
+    }
+};
+
+// The match-3 levels of the shipped table, in order: the level file and its match-3 index.
+std::vector<std::pair<int, int>> TableMatch3Levels(const char* table) {
+    std::vector<std::pair<int, int>> levels;
+    TiXmlDocument doc;
+    doc.Parse(table, nullptr, TIXML_ENCODING_LEGACY);
+    const TiXmlElement* root = doc.FirstChildElement("Levels");
+    int index = 0;
+    for (const TiXmlElement* e = root ? root->FirstChildElement("Level") : nullptr; e; e = e->NextSiblingElement("Level")) {
+        ++index;
+        int n = 0;
+        if (e->QueryIntAttribute("number", &n) == TIXML_SUCCESS) levels.push_back({n, index});
+    }
+    return levels;
+}
+
+}  // namespace
+
+// Every hint file the game ships (any file under Hints\ with a balloon, also ones added later): its
+// balloon is cut down to what it shows, every text and picture on it lies on its sheet, and it lies
+// on the screen. The positioned hint with each of its situation texts.
+TEST_F(HintLayout, EveryBalloonFitsWhatItShows) {
+    int balloons = 0;
+    for (const std::string& file : PackFiles("Hints\\", ".xml")) {
+        if (file == "Hints\\checkpoints.xml") continue;
+        CHint hint(nullptr, file.c_str(), CHint::KIND_BLOCKING);
+        CHint::Rect r;
+        if (!hint.GetBalloonRect(&r)) continue;
+        ++balloons;
+        if (file != "Hints\\positioning.xml") {
+            ExpectSnug(hint, CheckBalloon(hint, file), file);
+            continue;
+        }
+        for (int text = 10; text <= 15; ++text) {
+            for (int other = 10; other <= 15; ++other) hint.set->SetElementAlpha(other, other == text ? 1.0 : 0.0);
+            hint.FitBalloon();
+            const std::string what = file + " text " + std::to_string(text);
+            ExpectSnug(hint, CheckBalloon(hint, what), what);
+        }
+    }
+    EXPECT_GT(balloons, 30);
+}
+
+// On the board, every checkpoint hint of every level of the table (levels added later too) puts its
+// balloon below the board's top bar and clear of the cells its conditions name, with what it shows
+// still on its sheet; the level-rule and wall hints keep clear of the bar too.
+TEST_F(HintLayout, BoardHintsKeepClearOfTheBarAndOfTheirCells) {
+    char* table = CResourceManager::LoadTextResource("level\\levels.xml");
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::pair<int, int>> levels = TableMatch3Levels(table);
+    free(table);
+    char* checkpoints = CResourceManager::LoadTextResource("Hints\\checkpoints.xml");
+    ASSERT_NE(checkpoints, nullptr);
+    int shown = 0;
+    for (const auto& level : levels) {
+        CM3HintCheckpoints probe(nullptr);
+        ASSERT_TRUE(probe.LoadText(checkpoints, level.first));
+        const bool rules = level.first == 97 || level.first == 100;
+        if (probe.Checkpoints.empty() && !rules) continue;
+        CM3 board;
+        board.Init(nullptr);
+        board.InitLevel(level.second);
+        ASSERT_TRUE(board.Ready) << "level file " << level.first;
+        const double bar = m3_hint_place::PanelBottom(board);
+        EXPECT_GE(bar, 60) << "the board's top bar";
+        auto check = [&](CHint& hint, const std::vector<CM3HintRect>& cells, const std::string& what) {
+            CHint::Rect r;
+            ASSERT_TRUE(hint.GetBalloonRect(&r)) << what;
+            EXPECT_GE(r.y0, bar) << what << ": the balloon covers the top bar";
+            for (const CM3HintRect& c : cells)
+                EXPECT_TRUE(c.x2 <= r.x0 || c.x1 >= r.x1 || c.y2 <= r.y0 || c.y1 >= r.y1)
+                    << what << ": the balloon covers a cell it speaks of, (" << c.x1 << ", " << c.y1 << ")";
+            CheckBalloon(hint, what);
+        };
+        for (CM3HintCheckpoint cp : board.HintCheckpoints->Checkpoints) {
+            if (cp.fname.empty()) continue;
+            const std::string what = "level file " + std::to_string(level.first) + ", " + cp.fname;
+            std::vector<CM3HintRect> cells;
+            for (CM3HintCondition& c : cp.Conditions) {
+                if (c.IsItem || c.IsZhuk) c.Found = board.FindConditionCell(c.StartValue, &c.FoundCol, &c.FoundRow, c.IsZhuk);
+                if ((c.IsItem || c.IsZhuk) && c.Found) cells.push_back(m3_hint_place::AroundCell(board, c.FoundCol, c.FoundRow, 0));
+                if (c.IsCell && board.GetCell(c.Col, c.Row)) cells.push_back(m3_hint_place::AroundCell(board, c.Col, c.Row, 0));
+            }
+            board.HintCheckpoints->Fire(cp);
+            ASSERT_NE(board.Hint, nullptr) << what;
+            check(*board.Hint, cells, what);
+            ++shown;
+            delete board.Hint;
+            board.Hint = nullptr;
+        }
+        std::vector<const char*> others = {"Hints\\through_the_wall.xml"};
+        if (level.first == 97) others.push_back("Hints\\as_soon_as_there_no_more_frozen.xml");
+        if (level.first == 100) others.push_back("Hints\\torches_disappears_as_soon.xml");
+        for (const char* file : others) {
+            CHint hint(nullptr, file, CHint::KIND_BLOCKING);
+            m3_hint_place::PlaceBalloon(board, hint, {});
+            check(hint, {}, std::string("level file ") + std::to_string(level.first) + ", " + file);
+        }
+    }
+    free(checkpoints);
+    EXPECT_GT(shown, 20);
+}
 
 namespace {
 

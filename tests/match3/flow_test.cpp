@@ -165,6 +165,32 @@ TEST(FlowHud, CoinsLimitTextAndBarFollowTheLevel) {
     }
 }
 
+// A timed level lost: the clock counts down to its last second; when the time is up on a board at
+// rest the level-failed dialog opens in that frame, and while it is open the clock is blank and its
+// bar empty; trying again shows the new limit with the 40 extra seconds.
+TEST(FlowHud, TheClockOnATimedLoss) {
+    FlowBoard f("timed_loss", TIMED);
+    CM3* b = f.Start(FlowLevel(2));
+    ASSERT_TRUE(f.h.Settle());
+    b->MovesMade = 1;
+    b->ElapsedTime = 28.5;
+    f.h.Step();
+    EXPECT_EQ(f.Text(b->Hud, 14), "0:01");
+    std::vector<std::string> texts;
+    ASSERT_TRUE(f.StepUntil([&] {
+        texts.push_back(f.Text(b->Hud, 14));
+        return b->EndReached;
+    }, 5.0));
+    EXPECT_NE(b->LevelFailedDialog, nullptr) << "the board was at rest";
+    for (size_t i = 0; i + 1 < texts.size(); ++i) EXPECT_TRUE(texts[i] == "0:01" || texts[i] == "0:00") << texts[i];
+    EXPECT_EQ(f.Text(b->Hud, 14), "");
+    EXPECT_NEAR(b->Hud->GetElement(11)->fx1, 0.0, 1e-9);
+    ASSERT_TRUE(f.StepUntil([&] { return b->LevelFailedDialog->alpha == 1.0; }));
+    b->OnMessage(1, b->LevelFailedDialog);   // try again
+    ASSERT_TRUE(f.StepUntil([&] { return !b->LevelFailedDialog && !b->ExitRunning && !b->IntroRunning; }, 10.0));
+    EXPECT_EQ(f.Text(b->Hud, 14), "1:10");
+}
+
 // ---- level complete and the coin transfer ------------------------------------------------------
 
 struct Won : FlowBoard {

@@ -61,7 +61,7 @@ struct HintBoard : CannonBoard {
         std::string set = "<ElementsList>";
         for (int id : {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15}) {
             const std::string name = "Hints\\p" + std::to_string(id) + ".png";
-            harness.AddPicture(name, id == 1 ? 1024 : 32, id == 1 ? 768 : 32);
+            harness.AddPicture(name, id == 1 ? 1024 : id == 2 ? 360 : 32, id == 1 ? 768 : id == 2 ? 124 : 32);
             set += "<Texture id=\"" + std::to_string(id) + "\" fname=\"" + name + "\" x=\"0\" y=\"0\"" +
                    (id == 1 || id == 2 ? "" : " alpha=\"0\"") + " />";
         }
@@ -75,11 +75,30 @@ struct HintBoard : CannonBoard {
             if (board.Hint->set->GetElementAlpha(id) > 0.5) shown = shown ? -1 : id;
         return shown;
     }
-    // Where the open hint put its balloon.
-    std::pair<double, double> Balloon() const {
-        double x = -1, y = -1;
-        if (board.Hint && board.Hint->set) board.Hint->set->GetElementPosition(2, &x, &y);
-        return {x, y};
+    // The open positioned hint points at the cell whose top-left is (x, y): the tip of its one
+    // shown pointer (6 pixels in from the corner the pointer names) touches the cell's middle column
+    // at its lower or upper edge; the balloon lies towards the middle of the screen, clear of the
+    // cell, below the board's top bar and on the screen.
+    bool PointsAt(double x, double y) const {
+        if (!board.Hint || !board.Hint->set) return false;
+        CPicturesSet* set = board.Hint->set;
+        int shown = 0;
+        for (int id = 3; id <= 6; ++id)
+            if (set->GetElementAlpha(id) > 0.5) shown = shown ? -1 : id;
+        if (shown <= 0) return false;
+        const CPicturesSet::Element* arrow = set->GetElement(shown);
+        double w = 0, h = 0;
+        arrow->Sprite()->GetSize(&w, &h);
+        const bool right = shown == 6 || shown == 4, down = shown == 3 || shown == 4;
+        const double tipX = arrow->x + (right ? w - 6 : 6), tipY = arrow->y + (down ? h - 6 : 6);
+        const int cw = board.CellW, ch = board.CellH;
+        if (tipX < x || tipX > x + cw) return false;
+        if (std::abs(tipY - (down ? y : y + ch)) > 6) return false;
+        CHint::Rect r;
+        if (!board.Hint->GetBalloonRect(&r)) return false;
+        const bool clear = r.x1 <= x || r.x0 >= x + cw || r.y1 <= y || r.y0 >= y + ch;
+        const bool towardsMiddle = x < 512 ? r.x1 > x + cw : r.x0 < x;
+        return clear && towardsMiddle && r.y0 >= 84 && r.x0 >= 0 && r.x1 <= 1024 && r.y1 <= 768;
     }
     CM3CoinItem* Coin(int col, int row, int kind) {
         CM3CoinItem* coin = Put(col, row, new CM3CoinItem());
@@ -361,32 +380,22 @@ TEST(Hints, GoneItemGivesTheCheckpointUp) {
     EXPECT_EQ(row, -1);
 }
 
-// The balloon goes beside the cell, towards the middle of the screen, with the arrow of its
-// quarter; the picture asked for shows; without highlight the dimming picture is hidden.
+// The balloon goes beside the cell, towards the middle of the screen, with the pointer of its
+// quarter between them, its tip at the cell; the balloon covers neither the cell nor the top bar.
+// The picture asked for shows; without highlight the dimming picture is hidden.
 TEST(Hints, PositionedHintQuadrants) {
-    struct Case { int x, y; double bx, by; int arrow; };
-    const Case cases[] = {{100, 100, 80, 160, 5}, {100, 400, 80, 220, 3}, {600, 100, 250, 160, 6},
-                          {600, 400, 250, 220, 4}, {511, 379, 491, 439, 5}, {512, 380, 162, 200, 4}};
+    struct Case { int x, y; int arrow; };
+    const Case cases[] = {{100, 100, 5}, {100, 400, 3}, {600, 100, 6}, {600, 400, 4}, {511, 379, 5}, {512, 380, 4}};
     for (const Case& c : cases) {
         HintBoard b;
-        std::string set = "<ElementsList>";
-        for (int id : {1, 2, 3, 4, 5, 6, 10, 11}) {
-            const std::string name = "Hints\\p" + std::to_string(id) + ".png";
-            b.harness.AddPicture("Hints\\p" + std::to_string(id) + ".png", 32, 32);
-            set += "<Texture id=\"" + std::to_string(id) + "\" fname=\"" + name + "\" x=\"0\" y=\"0\"" +
-                   (id == 1 || id == 2 ? "" : " alpha=\"0\"") + " />";
-        }
-        b.harness.AddFile("Hints\\positioning.xml", set + "</ElementsList>");
+        b.PositioningFile();
         ASSERT_TRUE(b.board.ShowPositionedHint(c.x, c.y, 10, false));
         ASSERT_NE(b.board.Hint, nullptr);
         CPicturesSet* shown = b.board.Hint->set;
         ASSERT_NE(shown, nullptr);
-        double x = 0, y = 0;
-        ASSERT_TRUE(shown->GetElementPosition(2, &x, &y));
-        EXPECT_DOUBLE_EQ(x, c.bx) << c.x << "," << c.y;
-        EXPECT_DOUBLE_EQ(y, c.by) << c.x << "," << c.y;
         for (int arrow = 3; arrow <= 6; ++arrow)
             EXPECT_DOUBLE_EQ(shown->GetElementAlpha(arrow), arrow == c.arrow ? 1.0 : 0.0) << c.x << "," << c.y;
+        EXPECT_TRUE(b.PointsAt(c.x, c.y)) << c.x << "," << c.y;
         EXPECT_DOUBLE_EQ(shown->GetElementAlpha(10), 1.0);
         EXPECT_DOUBLE_EQ(shown->GetElementAlpha(11), 0.0);
         EXPECT_DOUBLE_EQ(shown->GetElementAlpha(1), 0.0);
@@ -490,15 +499,6 @@ TEST(Hints, MaskCutsOnlyPictures) {
     }
 }
 
-namespace {
-
-// Where the positioned hint puts the balloon for a cell whose top-left is (x, y).
-std::pair<double, double> BalloonFor(double x, double y) {
-    const int ix = (int)x, iy = (int)y;
-    return {ix < 512 ? ix - 20 : ix - 350, iy < 380 ? iy + 60 : iy - 180};
-}
-
-}  // namespace
 
 // The situation hints look two cells away from their item: each finds its partner only where the
 // rule says, at the edges of the grid too, and only when the swap that it suggests can be made.
@@ -650,7 +650,7 @@ TEST(Hints, SituationHintsFindTheirPartner) {
         c.build(b, &at);
         EXPECT_EQ(b.ShownPicture(), c.picture) << c.what;
         if (c.picture == 0 || !at) continue;
-        EXPECT_EQ(b.Balloon(), BalloonFor(at->X, at->Y)) << c.what;
+        EXPECT_TRUE(b.PointsAt(at->X, at->Y)) << c.what;
         EXPECT_DOUBLE_EQ(b.board.Hint->set->GetElementAlpha(1), 0.0) << c.what << ": no dimming";
     }
 }
@@ -758,7 +758,7 @@ TEST(Hints, DiceHintPointsAtTheBonus) {
         dice->Update(1.0 / 60.0);
         EXPECT_FALSE(dice->Appearing);
         ASSERT_EQ(b.ShownPicture(), 11) << cell.first;
-        EXPECT_EQ(b.Balloon(), BalloonFor(dice->X, dice->Y)) << cell.first;
+        EXPECT_TRUE(b.PointsAt(dice->X, dice->Y)) << cell.first;
         EXPECT_DOUBLE_EQ(b.board.Hint->set->GetElementAlpha(1), 1.0);
         const int x = (int)dice->X, y = (int)dice->Y;
         auto at = [&](int px, int py) { return pixels[(size_t)py * texW + px]; };
@@ -795,7 +795,7 @@ TEST(Hints, TutorialIdleHintAfterASwap) {
     b.board.GetCell(8, 1)->DeleteItem(false);
     b.hints.OnSwap();
     ASSERT_EQ(b.ShownPicture(), 10);
-    EXPECT_EQ(b.Balloon(), BalloonFor(coin->X, coin->Y)) << "the coin that is not being removed";
+    EXPECT_TRUE(b.PointsAt(coin->X, coin->Y)) << "the coin that is not being removed";
     EXPECT_EQ(b.hints.IdleHintsShown, 2);
     b.CloseHint();
     b.hints.CoinIdleTime = 500.0;
@@ -946,33 +946,6 @@ std::string ElementPicture(const std::string& setFile, int id) {
     return "";
 }
 
-// The size of a picture that contentgen draws, from its PNG header; false when it is not there.
-bool GeneratedPictureSize(std::string name, int* w, int* h) {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    std::ifstream in(std::string(BM_BINARY_DIR) + "/content-gen/" + name, std::ios::binary);
-    unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof(head))) return false;
-    *w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
-    *h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
-    return true;
-}
-
-// The position of texture element `id` of a picture-set file; false without one.
-bool ElementPosition(const std::string& setFile, int id, int* x, int* y) {
-    TiXmlDocument doc;
-    doc.Parse(ReadContent(setFile).c_str());
-    for (const TiXmlElement* root = doc.FirstChildElement(); root; root = root->NextSiblingElement())
-        for (const TiXmlElement* e = root->FirstChildElement("Texture"); e; e = e->NextSiblingElement("Texture")) {
-            int n = 0;
-            if (e->QueryIntAttribute("id", &n) != TIXML_SUCCESS || n != id) continue;
-            *x = *y = 0;
-            e->QueryIntAttribute("x", x);
-            e->QueryIntAttribute("y", y);
-            return true;
-        }
-    return false;
-}
-
 // Every "x=value" of the cells of a level file (the kind of coin, box, ... that it sets up).
 std::set<std::string> LevelCellAttributes(int file) {
     char name[32];
@@ -1082,18 +1055,8 @@ TEST(ShippedHints, CheckpointsNameRealFilesAndCells) {
                 const std::string picture = ElementPicture(cp.fname, cp.HintMask);
                 EXPECT_FALSE(picture.empty()) << cp.fname << " has no picture " << cp.HintMask;
                 EXPECT_EQ(reslist.find("\"" + picture + "\""), std::string::npos) << picture << " is kept loaded";
-                // The balloon must not hide the cells that the holes show.
-                int bx = 0, by = 0, bw = 0, bh = 0;
-                ASSERT_TRUE(ElementPosition(cp.fname, 2, &bx, &by)) << cp.fname << " has no balloon";
-                ASSERT_TRUE(GeneratedPictureSize(ElementPicture(cp.fname, 2), &bw, &bh)) << "build the game data";
-                for (const CM3HintCondition& c : cp.Conditions) {
-                    const CM3Cell* cell = board->GetCell(c.Col, c.Row);
-                    if (!cell) continue;
-                    const int x1 = (int)(cell->X - 9), y1 = (int)(cell->Y - 9);
-                    const int x2 = x1 + board->CellW + 20, y2 = y1 + board->CellH + 20;
-                    EXPECT_TRUE(x2 <= bx || x1 >= bx + bw || y2 <= by || y1 >= by + bh)
-                        << cp.fname << ": the balloon covers the hole around " << c.Col << "," << c.Row;
-                }
+                // (Where the balloon goes, clear of the holes, the layout test measures with the
+                // game's own data: tests/app/screen_layout_gltest.cpp.)
             }
             for (const CM3HintCondition& c : cp.Conditions) {
                 const CM3Cell* cell = board->GetCell(c.Col, c.Row);
@@ -1149,4 +1112,95 @@ TEST(ShippedHints, LevelOneShowsTheSwapHintEarly) {
     EXPECT_LE(board->HintCheckpoints->HintTimer, 3.0);
     const std::vector<std::string>& loaded = h.pyx.loadedFiles;
     EXPECT_NE(std::find(loaded.begin(), loaded.end(), "Hints\\m3_swap.xml"), loaded.end());
+}
+
+// A hint that appears while the player holds a piece leaves the drag to the player: moving on
+// swaps it. A press made while the hint is open starts no drag.
+TEST(ShippedHints, AHintThatAppearsMidDragLeavesTheSwapToTheDrag) {
+    board_test::BoardHarness h;
+    h.pyx.fileRoot = std::string(BM_TEST_SOURCE_DIR) + "/content";
+    CM3* board = h.Start("", 1);
+    ASSERT_TRUE(board->Ready);
+    ASSERT_TRUE(h.Settle());
+    // A pair of neighbours whose swap makes a run.
+    int col = -1, row = -1;
+    for (int r = 0; r < M3_ROWS && col < 0; ++r)
+        for (int c = 0; c + 1 < M3_COLS && col < 0; ++c)
+            if (board->CanSwap(c, r, c + 1, r) && board->SwapWouldMatch(c, r, c + 1, r)) col = c, row = r;
+    ASSERT_GE(col, 0) << "no move on the board";
+    const CM3Cell* cell = board->GetCell(col, row);
+    const double x = cell->X + board->CellW / 2.0, y = cell->Y + board->CellH / 2.0;
+    board->OnLButtonDown(x, y);
+    ASSERT_TRUE(board->HasSelection && board->Dragging);
+    for (int i = 0; i < 600 && !board->Hint; ++i) h.Step();
+    ASSERT_NE(board->Hint, nullptr) << "the swap hint of level 1";
+    board->OnMouseMove(x + 20, y);
+    EXPECT_EQ(board->MovesMade, 1);
+    EXPECT_TRUE(board->GetCell(col, row)->Item->Swapping);
+    EXPECT_TRUE(board->GetCell(col + 1, row)->Item->Swapping);
+    board->OnLButtonUp(x + 20, y);
+    EXPECT_NE(board->Hint, nullptr) << "the hint stays for its own click";
+
+    // A fresh press under the open hint is the hint's, not a drag.
+    h.Step(60);
+    board->OnLButtonDown(x, y);
+    EXPECT_FALSE(board->Dragging);
+    EXPECT_FALSE(board->HasSelection);
+}
+
+// A board hint's balloon goes clear of the cells its checkpoint names and of the top bar, on the
+// screen, even where the board fills the whole screen; with room beside the board it leaves the
+// board alone.
+TEST(Hints, CheckpointBalloonsKeepClearOfTheirCellsAndTheBar) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> cells;   // the cells the checkpoint names
+        int balloonY;                              // where the file puts the balloon
+    };
+    const Case cases[] = {
+        {"cells under the file's place", {{8, 9}, {9, 9}, {10, 9}}, 520},
+        {"cells at the top of the screen", {{8, 1}, {9, 1}}, 10},
+        {"cells all over", {{3, 2}, {15, 2}, {3, 9}, {15, 9}, {9, 5}}, 300},
+    };
+    for (const Case& k : cases) {
+        HintBoard b;
+        b.harness.AddPicture("Hints\\bal.png", 360, 124);
+        b.harness.AddFile("Hints\\a.xml", "<ElementsList><Texture id=\"2\" fname=\"Hints\\bal.png\" x=\"252\" y=\"" +
+                                               std::to_string(k.balloonY) + "\" /></ElementsList>");
+        std::string level = "<Level xml=\"7\"><Checkpoint Num=\"1\" fname=\"Hints\\a.xml\">";
+        for (const auto& c : k.cells)
+            level += "<Cell x=\"" + std::to_string(c.first) + "\" y=\"" + std::to_string(c.second) + "\" />";
+        b.Load(level + "</Checkpoint></Level>");
+        b.hints.Update(0.25);
+        ASSERT_NE(b.board.Hint, nullptr) << k.what;
+        CHint::Rect r;
+        ASSERT_TRUE(b.board.Hint->GetBalloonRect(&r)) << k.what;
+        EXPECT_DOUBLE_EQ(r.Width(), 360) << k.what;
+        EXPECT_GE(r.y0, m3_hint_place::PanelBottom(b.board)) << k.what;
+        EXPECT_TRUE(r.x0 >= 0 && r.x1 <= 1024 && r.y1 <= 768) << k.what;
+        for (const auto& c : k.cells) {
+            const CM3HintRect around = m3_hint_place::AroundCell(b.board, c.first, c.second, 0);
+            EXPECT_TRUE(around.x2 <= r.x0 || around.x1 >= r.x1 || around.y2 <= r.y0 || around.y1 >= r.y1)
+                << k.what << ": covers " << c.first << "," << c.second;
+        }
+    }
+    // A small board leaves room: the balloon covers none of it.
+    HintBoard b;
+    for (int c = 0; c < M3_COLS; ++c)
+        for (int r = 0; r < M3_ROWS; ++r)
+            if (c < 6 || c > 12 || r < 4 || r > 10) {
+                delete b.board.Cells[M3CellIndex(c, r)];
+                b.board.Cells[M3CellIndex(c, r)] = nullptr;
+            }
+    b.harness.AddPicture("Hints\\bal.png", 360, 124);
+    b.harness.AddFile("Hints\\a.xml", "<ElementsList><Texture id=\"2\" fname=\"Hints\\bal.png\" x=\"252\" y=\"300\" /></ElementsList>");
+    CHint hint(nullptr, "Hints\\a.xml", CHint::KIND_BLOCKING);
+    m3_hint_place::PlaceBalloon(b.board, hint, {});
+    CHint::Rect r;
+    ASSERT_TRUE(hint.GetBalloonRect(&r));
+    for (const CM3Cell* cell : b.board.Cells) {
+        if (!cell) continue;
+        EXPECT_TRUE(cell->X + 64 <= r.x0 || cell->X >= r.x1 || cell->Y + 64 <= r.y0 || cell->Y >= r.y1)
+            << "covers the cell at " << cell->X << "," << cell->Y;
+    }
 }

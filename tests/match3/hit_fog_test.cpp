@@ -255,3 +255,30 @@ TEST(BlackFog, TheDarknessFollowsItsTargetFastDownAndSlowlyUp) {
     b.CellFrames(20, 0.025);
     EXPECT_FLOAT_EQ(cell->BlackFogAlpha, 0.75f);
 }
+
+// Fog goes with the board: once the player hides it, neither the item fog's cloud nor the dark fog
+// stays drawn over the town (nor the chain of a chained piece).
+TEST(ItemFog, AHiddenBoardDrawsNoFog) {
+    HitBoard b(kThree);
+    b.UseClouds();
+    b.pyx.textureSizes["graph\\m3\\Chain.png"] = {120, 120};
+    b.board.Resources.Chain = g_pResourceManager->GetSprite("graph\\m3\\Chain.png");
+    b.board.CreateItemFog(1, 1);
+    b.board.CreateBlackFog(0, 0);
+    b.ItemAt(2, 2)->Chained = true;
+    b.ItemAt(2, 2)->ChainAppear = 1.0;
+    b.board.IntroRunning = false;
+    b.CellFrames(60);
+    auto drawn = [&](double hudFade) {
+        b.board.HudState = hudFade < 1.0 ? 2 : 0;
+        b.board.HudFade = hudFade;
+        b.pyx.ResetDrawing();
+        b.board.Render();
+        int shown = 0;
+        for (const pyxQuad& q : b.pyx.quads)
+            if (q.tex != 0 && items_test::QuadAlpha(q) > 0.0) ++shown;
+        return shown;
+    };
+    EXPECT_GT(drawn(1.0), 0) << "the fogs and the chain are drawn on a shown board";
+    EXPECT_EQ(drawn(0.0), 0) << "something of the board stays on the screen";
+}

@@ -4,7 +4,9 @@
 #include "minigames/ftd/CFtd.h"
 
 #include "framework/effects/CFlyer.h"
+#include "tests/minigames/dialog_texts.h"
 #include "tests/minigames/hog_env.h"
+#include "tests/support/GameDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,23 @@ TEST(FtdEnd, TheCompletionDialogLeadsToTheEnd) {
     env.Run(3.0);
     EXPECT_EQ(env.owner.codes, std::vector<int>{MSG_FTD_FINISHED});
     EXPECT_FALSE(skipped);
+}
+
+// The completion dialog is shared with the card deals; a finished scene shows the words of its own.
+TEST(FtdEnd, TheCompletionDialogSpeaksOfTheScene) {
+    FtdEnv env;
+    env.pyx->files["dialogs\\minigame_complete.xml"] =
+        ReadFile(std::string(BM_TEST_SOURCE_DIR) + "/content/dialogs/minigame_complete.xml");
+    for (const char* font : {"FONT_title", "FONT_text_dark", "FONT_button"})
+        env.resources.AddFont(font, "f.png", "f.fnt", 1.0, 1.0);
+    env.Layout(2, {{100, 200, false}});
+    env.Start(2);
+    env.ftd->OnLButtonDown(115, 210);
+    env.Run(2.5);
+    ASSERT_NE(env.ftd->completionDialog, nullptr);
+    const std::string shown = ShownTexts(*env.ftd->completionDialog);
+    EXPECT_NE(shown.find("difference"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("table"), std::string::npos) << "the card deal's words: " << shown;
 }
 
 TEST(FtdEnd, SkipLeavesAndStopsTheHintAndTheClicks) {

@@ -1,6 +1,8 @@
 // Solitaire play: table clicks on turned and covered cards, the slot, the stock with the joker
 // and the finish card, undo of table moves and draws, the missed-move warning, loss and replay,
-// win, skip, and the tutorial deal played to a win by following its hints.
+// win (its own words, the stock leaving with the screen), skip, the purse shown on the table, and
+// the tutorial deal played to a win by following its hints.
+#include "tests/minigames/dialog_texts.h"
 #include "tests/minigames/solitaire_bot.h"
 #include "tests/minigames/solitaire_env.h"
 
@@ -365,6 +367,71 @@ TEST(SolitaireEnd, WinShowsTheCompletionDialogThenReports) {
     delete env.game;   // as the menu does on the finished code
     env.game = nullptr;
     EXPECT_EQ(g_pSolitaire, nullptr) << "no pointer to a deleted game";
+}
+
+// The completion dialog is shared with the difference scenes; a won deal shows the words of its
+// own, those of a cleared table.
+TEST(SolitaireEnd, TheCompletionDialogSpeaksOfTheCards) {
+    SolitaireEnv env("sol_win_words");
+    env.UseLayouts(TestLayout().Add(1, 0, 0, "H7").Deck({"S8"}).Text());
+    CSolitaire& g = env.Start(4);
+    ClickCard(g, *TableCard(g, 1));
+    env.Settle();
+    env.Frames(1.0);
+    ASSERT_TRUE(g.completionDialog);
+    const std::string shown = ShownTexts(*g.completionDialog);
+    EXPECT_NE(shown.find("table"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("difference"), std::string::npos) << "the scenes' words: " << shown;
+    EXPECT_EQ(shown.find("completed this game"), std::string::npos) << shown;
+}
+
+// At the win the screen slides out, and the stock's cards (still holding what was not drawn)
+// go with it, slid off below the table as the pile is: nothing of the stock is taken away.
+TEST(SolitaireEnd, AtTheWinTheStockSlidesAwayWithTheScreen) {
+    SolitaireEnv env("sol_win_stock");
+    env.UseLayouts(TestLayout().Add(1, 0, 0, "H7").Deck({"S8", "C2", "C3", "C4", "C5"}).Text());
+    CSolitaire& g = env.Start(4);
+    env.Frames(1.2);
+    ASSERT_FALSE(g.screen->sliding);
+    const size_t stockCards = g.deck.size();
+    ASSERT_GT(stockCards, 0u);
+    ClickCard(g, *TableCard(g, 1));
+    env.Settle();
+    ASSERT_TRUE(g.won);
+    EXPECT_TRUE(g.screen->sliding) << "the screen slides out at the win";
+    env.Frames(0.7);
+    EXPECT_EQ(g.deck.size(), stockCards);
+    for (int id = CSolitaire::ID_STOCK_SHADOW; id <= CSolitaire::ID_STOCK_SHADOW + (int)stockCards; ++id) {
+        const CPicturesSet::Element* e = g.screen->GetElement(id);
+        ASSERT_NE(e, nullptr) << "stock element " << id << " was taken away";
+        // Its whole shift applies once the slide time is back below the start of its window.
+        EXPECT_LE(g.screen->slideTime, e->shiftStart) << id;
+        EXPECT_GE(e->y + e->shiftY, 768.0) << "stock element " << id << " still stands on the table";
+    }
+}
+
+// The coins in the corner are the purse the boards fill: a deal neither wins nor spends any, and
+// the counter changes when the purse does.
+TEST(SolitaireCoins, TheCounterShowsThePurseAndChangesOnlyWithIt) {
+    SolitaireEnv env("sol_coins");
+    env.UseLayouts(TestLayout().Add(1, 0, 0, "H7").Add(2, 300, 0, "D9").Deck({"S8", "C2", "C3", "C4"}).Text());
+    env.profiles.SetCoins(7);
+    CSolitaire& g = env.Start(4);
+    env.Frames(1.2);
+    ASSERT_NE(g.screen->GetElementText(CSolitaire::ID_COINS_TEXT), nullptr);
+    EXPECT_STREQ(g.screen->GetElementText(CSolitaire::ID_COINS_TEXT), "7");
+    ClickCard(g, *TableCard(g, 1));   // a seven on the eight
+    env.Settle();
+    ClickStock(g);
+    env.Settle();
+    ASSERT_GE(g.moves, 2);
+    EXPECT_STREQ(g.screen->GetElementText(CSolitaire::ID_COINS_TEXT), "7") << "playing moves no coin";
+    env.profiles.AddCoins(5);
+    env.Frames(0.02);
+    EXPECT_STREQ(g.screen->GetElementText(CSolitaire::ID_COINS_TEXT), "12");
+    env.profiles.SetCoins(0);
+    env.Frames(0.02);
+    EXPECT_STREQ(g.screen->GetElementText(CSolitaire::ID_COINS_TEXT), "0");
 }
 
 TEST(SolitaireEnd, HelpOpenedDuringTheLastFlightIsStillTakenBack) {

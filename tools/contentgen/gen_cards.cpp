@@ -469,25 +469,6 @@ void Slot(gen::GenContext& ctx) {
     c.Save(ctx, "graph\\Cards\\sol_slot.png");
 }
 
-void Coin(gen::GenContext& ctx) {
-    Canvas c(40, 40);
-    cairo_t* cr = c.cr;
-    cairo_arc(cr, 21, 22, 16, 0, 2 * M_PI);
-    gen::SetColor(cr, gen::Hex(0x000000, 0.3));
-    cairo_fill(cr);
-    cairo_arc(cr, 20, 20, 16, 0, 2 * M_PI);
-    gen::FillVertical(cr, 4, 36, gen::Lighter(pal::Gold, 0.4), pal::GoldDark);
-    gen::SetColor(cr, gen::Darker(pal::GoldDark, 0.35));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    cairo_arc(cr, 20, 20, 10.5, 0, 2 * M_PI);
-    gen::SetColor(cr, gen::Hex(0xFFF8E8, 0.55));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    RankText(cr, "B", 20, 20, 13, gen::Darker(pal::GoldDark, 0.3));
-    c.Save(ctx, "graph\\Cards\\sol_coin.png");
-}
-
 // A curved arrow turning back: lit while an undo is possible, grey otherwise.
 void UndoIcon(gen::GenContext& ctx, const char* name, const Rgba& colour) {
     Canvas c(28, 32);
@@ -567,7 +548,6 @@ void GenCards(gen::GenContext& ctx) {
     Glow(ctx, "graph\\Cards\\cards_glow.png");
     TableBack(ctx);
     Slot(ctx);
-    Coin(ctx);
     UndoIcon(ctx, "graph\\Cards\\sol_undo_on.png", pal::Gold);
     UndoIcon(ctx, "graph\\Cards\\sol_undo_off.png", pal::Grey);
     Star(ctx);

@@ -1,8 +1,11 @@
-// The hidden-object scenes: a painted street per layout with its findable pictures hidden in it
-// (turned, tinted toward what lies around them, partly behind grass, leaves or planks painted
-// into the scene; their alpha is exactly the visible part, since clicks are tested against it),
-// the upright pictures shown when found, "hog\layouts.xml", and the pictures of the screen
-// "dialogs\hog.xml": the list panel, the hint flask and the win banner.
+// The hidden-object scenes: a street at dusk per layout with its findable pictures hidden where
+// such things would be (on sills, by doors, hanging from signs and hooks, on or half behind
+// barrels and bushes, on the cobbles, the moon and stars in the sky), tinted toward what lies
+// around them, some under loose leaves that lie on them and go with them when they are found. A
+// hidden picture's alpha is exactly what shows of it, since clicks are tested against it: what
+// stands in front of it is cut out. Also the upright pictures shown when found,
+// "hog\layouts.xml", and the pictures of the screen "dialogs\hog.xml": the list panel, the hint
+// flask and the win banner.
 #include "tools/contentgen/Gen.h"
 #include "tools/contentgen/MiniGameArt.h"
 
@@ -25,82 +28,224 @@ const int kLayouts = 7;
 // The intro balloon of level 1 ("Hints\balloon.png" at 252, 330): picture 14 must lie clear of it.
 const double kBalloonX0 = 252 - 30, kBalloonY0 = 330 - 30, kBalloonX1 = 772 + 30, kBalloonY1 = 570 + 30;
 const int kIntroPicture = 14;
-// Pictures hide among the houses and on the street, not in the sky.
-const double kTopY = 200, kStreetY = 430;
 
-// One picture of a layout.
+// What each kind of object is like: its size, where such a thing would be, and how it hangs.
+struct KindRule {
+    double size;         // the drawing's box
+    unsigned perches;    // bits of art::Perch::Type
+    double hang;         // turn when it hangs from a hook (its loop, bow or handle up)
+};
+constexpr unsigned Bit(art::Perch::Type t) { return 1u << t; }
+constexpr unsigned kSill = Bit(art::Perch::SILL), kStep = Bit(art::Perch::DOORSTEP), kHook = Bit(art::Perch::HOOK),
+                   kTop = Bit(art::Perch::TOP), kBehind = Bit(art::Perch::BEHIND), kStreet = Bit(art::Perch::STREET),
+                   kSky = Bit(art::Perch::SKY), kWall = Bit(art::Perch::WALL);
+
+KindRule RuleOf(int kind) {
+    switch (kind) {
+        case art::OBJ_KEY: return {36, kSill | kHook | kStreet | kTop, kPi / 2};
+        case art::OBJ_MUG: return {30, kSill | kTop, 0};
+        case art::OBJ_STAR: return {30, kSky | kHook, 0};
+        case art::OBJ_APPLE: return {28, kSill | kTop | kStreet | kBehind, 0};
+        case art::OBJ_BELL: return {34, kHook, 0};
+        case art::OBJ_CANDLE: return {34, kSill | kTop, 0};
+        case art::OBJ_BOOK: return {32, kSill | kTop | kStreet | kBehind, 0};
+        case art::OBJ_UMBRELLA: return {44, kStep | kHook | kStreet | kBehind, kPi};
+        case art::OBJ_HAT: return {36, kTop | kStep | kBehind | kStreet, 0};
+        case art::OBJ_FEATHER: return {34, kSill | kStreet | kTop, 0};
+        case art::OBJ_RING: return {28, kSill | kTop | kStreet, 0};
+        case art::OBJ_MUSHROOM: return {30, kBehind | kStep, 0};
+        case art::OBJ_FISH: return {36, kTop | kHook | kStreet, -kPi / 2};
+        case art::OBJ_LEAF: return {28, kStreet | kSill | kTop | kBehind, 0};
+        case art::OBJ_LANTERN: return {36, kHook | kSill | kStep | kTop, 0};
+        case art::OBJ_BOTTLE: return {34, kSill | kStep | kTop | kBehind, 0};
+        case art::OBJ_HEART: return {30, kHook | kWall, 0};
+        case art::OBJ_MOON: return {44, kSky, 0};
+        case art::OBJ_CLOCK: return {38, kWall | kHook, 0};
+        case art::OBJ_BOOT: return {36, kStep | kBehind | kHook, 0};
+        case art::OBJ_ANCHOR: return {40, kStep | kHook | kBehind, 0};
+        case art::OBJ_FLOWER: return {32, kBehind | kSill | kStep, 0};
+        case art::OBJ_SHELL: return {28, kSill | kStreet | kTop, 0};
+        default: return {26, kStreet, 0};
+    }
+}
+
+// How far an object is turned where it rests.
+double PoseAngle(int kind, art::Perch::Type at, gen::Rng& rng) {
+    const double wobble = rng.Uniform(-0.06, 0.06);
+    switch (at) {
+        case art::Perch::HOOK: return RuleOf(kind).hang + wobble;
+        case art::Perch::SKY: return kind == art::OBJ_MOON ? rng.Uniform(-0.5, 0.3) : rng.Uniform(-0.25, 0.25);
+        case art::Perch::STREET:
+            // Lying on the cobbles: long things lie along the street.
+            if (kind == art::OBJ_FEATHER) return 0.6 + kPi / 2 + rng.Uniform(-0.25, 0.25);
+            if (kind == art::OBJ_UMBRELLA) return (rng.Int(2) ? 1 : -1) * kPi / 2 + wobble;
+            if (kind == art::OBJ_KEY || kind == art::OBJ_LEAF || kind == art::OBJ_FISH) return rng.Uniform(-0.5, 0.5);
+            return wobble * 2;
+        case art::Perch::SILL:
+        case art::Perch::TOP:
+            if (kind == art::OBJ_FEATHER) return 0.6 + kPi / 2 + rng.Uniform(-0.15, 0.15);
+            if (kind == art::OBJ_LEAF || kind == art::OBJ_KEY) return rng.Uniform(-0.3, 0.3);
+            return wobble;
+        case art::Perch::DOORSTEP:
+            // Long things lean against the wall.
+            if (kind == art::OBJ_UMBRELLA || kind == art::OBJ_ANCHOR) return (rng.Int(2) ? 1 : -1) * rng.Uniform(0.1, 0.2);
+            return wobble;
+        default: return wobble;
+    }
+}
+
+bool Rests(art::Perch::Type t) {
+    return t == art::Perch::SILL || t == art::Perch::DOORSTEP || t == art::Perch::TOP || t == art::Perch::BEHIND ||
+           t == art::Perch::STREET;
+}
+
+struct Box {
+    double x0, y0, x1, y1;
+    bool Overlaps(const Box& o, double gap) const {
+        return x0 < o.x1 + gap && o.x0 < x1 + gap && y0 < o.y1 + gap && o.y0 < y1 + gap;
+    }
+};
+
+// One picture of a layout, as it will be cut.
 struct Placed {
-    int kind;
-    bool findable;
-    double cx, cy, size, angle;
-    int cover;      // 0 none, 1 grass, 2 leaves, 3 plank
-    double coverSide;
+    int kind = 0;
+    bool findable = false;
+    double size = 0, angle = 0;
+    art::Perch perch{art::Perch::STREET, 0, 0, 0, -1};
+    double cx = 0, cy = 0;       // the drawing's centre in scene pixels
+    double cordTop = 0;          // a hanging thing's hook (its cord runs down from it)
+    double objTop = 0;           // the top of its drawing
+    bool leaves = false;         // loose leaves lie over it (they go with it when it is found)
+    double leafSide = 1;
+    Box box{};                   // its painted box in scene pixels
     int xh = 0, yh = 0, x = 0, y = 0;
     std::string hidden, open;
 };
 
-// The grass, leaves or plank in front of a picture, as a path in scene pixels.
-void CoverPath(cairo_t* cr, const Placed& p) {
-    const double s = p.size;
-    switch (p.cover) {
-        case 1:   // a tuft of grass rising over the lower part
-            for (int i = 0; i < 9; ++i) {
-                const double bx = p.cx - s * 0.62 + i * s * 0.155;
-                const double by = p.cy + s * 0.62;
-                const double tx = bx + std::sin(i * 2.1 + p.coverSide) * s * 0.12;
-                const double ty = p.cy + s * (0.02 + 0.18 * std::fabs(std::sin(i * 1.7 + p.coverSide)));
-                cairo_move_to(cr, bx - s * 0.07, by);
-                cairo_line_to(cr, tx, ty);
-                cairo_line_to(cr, bx + s * 0.07, by);
-                cairo_close_path(cr);
-            }
-            break;
-        case 2: {   // leaves over one upper corner
-            const double sx = p.coverSide > 0 ? 1 : -1;
-            for (int i = 0; i < 3; ++i) {
-                cairo_save(cr);
-                cairo_translate(cr, p.cx + sx * s * (0.38 - i * 0.1), p.cy - s * (0.32 - i * 0.14));
-                cairo_rotate(cr, sx * (0.6 + i * 0.5));
-                cairo_scale(cr, s * 0.26, s * 0.11);
-                cairo_new_sub_path(cr);
-                cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-                cairo_restore(cr);
-            }
+// The painted box of an object drawn at the origin, turned by `angle`.
+Box DrawnBox(int kind, double size, double angle) {
+    const int n = (int)(size * 1.8);
+    Canvas c(n, n);
+    cairo_translate(c.cr, n / 2.0, n / 2.0);
+    cairo_rotate(c.cr, angle);
+    art::DrawObject(c.cr, kind, size, pal::Cream, 0.0);
+    int x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    art::OpaqueBox(c.s, &x0, &y0, &x1, &y1);
+    return Box{x0 - n / 2.0, y0 - n / 2.0, x1 - n / 2.0, y1 - n / 2.0};
+}
+
+// Puts the object at the perch: where its drawing's centre goes and the box it then covers.
+void Settle(Placed& p, gen::Rng& rng) {
+    const Box d = DrawnBox(p.kind, p.size, p.angle);
+    const double w = d.x1 - d.x0;
+    const double slack = std::max(0.0, (p.perch.room - w) / 2);
+    const double x = p.perch.x + rng.Uniform(-slack, slack);
+    p.cx = x - (d.x0 + d.x1) / 2;
+    switch (p.perch.type) {
+        case art::Perch::HOOK: {
+            const double cord = rng.Uniform(5, 10);
+            p.cx = p.perch.x - (d.x0 + d.x1) / 2;
+            p.cy = p.perch.y + cord - d.y0;
+            p.cordTop = p.perch.y;
             break;
         }
-        case 3: {   // a plank leaning across a lower corner
-            cairo_save(cr);
-            cairo_translate(cr, p.cx + p.coverSide * s * 0.25, p.cy + s * 0.3);
-            cairo_rotate(cr, p.coverSide > 0 ? -0.5 : 0.5);
-            gen::RoundedRect(cr, -s * 0.8, -s * 0.11, s * 1.6, s * 0.22, 4);
-            cairo_restore(cr);
+        case art::Perch::SKY:
+        case art::Perch::WALL:
+            p.cx = p.perch.x - (d.x0 + d.x1) / 2;
+            p.cy = p.perch.y - (d.y0 + d.y1) / 2;
             break;
-        }
-        default:
-            break;
+        case art::Perch::SILL:
+        case art::Perch::TOP: p.cy = p.perch.y + 1 - d.y1; break;
+        default: p.cy = p.perch.y - d.y1; break;
+    }
+    p.objTop = p.cy + d.y0;
+    p.box = Box{p.cx + d.x0, std::min(p.cy + d.y0, p.perch.type == art::Perch::HOOK ? p.cordTop : 1e9), p.cx + d.x1,
+                p.cy + d.y1};
+}
+
+// Loose leaves over one corner of a thing: they lie on it and go with it.
+void LeavesPath(cairo_t* cr, const Placed& p, int leaf) {
+    const double s = p.size, side = p.leafSide;
+    cairo_save(cr);
+    cairo_translate(cr, p.cx + side * s * (0.28 - leaf * 0.12), p.box.y1 - s * (0.12 + leaf * 0.1));
+    cairo_rotate(cr, side * (0.5 + leaf * 0.7));
+    cairo_scale(cr, s * 0.17, s * 0.08);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+}
+
+void PaintLeaves(cairo_t* cr, const Placed& p, double night) {
+    const Rgba colours[] = {gen::Mix(pal::Orange, pal::WoodDark, 0.3), gen::Mix(pal::Red, pal::WoodDark, 0.35),
+                            gen::Mix(pal::Yellow, pal::Orange, 0.5)};
+    for (int leaf = 0; leaf < 3; ++leaf) {
+        LeavesPath(cr, p, leaf);
+        const Rgba c = gen::Mix(colours[leaf], pal::Night, 0.35 + 0.2 * night);
+        gen::FillVertical(cr, p.box.y1 - p.size * 0.4, p.box.y1, gen::Lighter(c, 0.15), gen::Darker(c, 0.2));
+        gen::SetColor(cr, gen::Darker(c, 0.45));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
     }
 }
 
-void PaintCover(cairo_t* cr, const Placed& p, double night) {
-    if (p.cover == 0) return;
-    CoverPath(cr, p);
-    Rgba c = p.cover == 3 ? gen::Lighter(pal::Wood, 0.1) : gen::Darker(pal::Green, 0.1);
-    c = gen::Darker(c, night);
-    gen::FillVertical(cr, p.cy - p.size * 0.6, p.cy + p.size * 0.7, gen::Lighter(c, 0.25), gen::Darker(c, 0.3));
-    cairo_fill_preserve(cr);
-    gen::SetColor(cr, gen::Darker(c, 0.5));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+bool InBalloon(const Box& b) {
+    return b.x1 > kBalloonX0 && b.x0 < kBalloonX1 && b.y1 > kBalloonY0 && b.y0 < kBalloonY1;
 }
 
-bool Overlaps(const std::vector<Placed>& placed, double cx, double cy, double r) {
-    for (const Placed& q : placed)
-        if (std::hypot(q.cx - cx, q.cy - cy) < r + q.size * 0.62) return true;
-    return false;
-}
-
-bool InBalloon(double cx, double cy, double r) {
-    return cx + r > kBalloonX0 && cx - r < kBalloonX1 && cy + r > kBalloonY0 && cy - r < kBalloonY1;
+// The hidden picture of one thing: its contact shadow or cord, the thing tinted toward the scene
+// around it, loose leaves over it, and nothing where scenery stands in front of it. Its alpha is
+// exactly what shows, since clicks are tested against it. False when too little of it would show.
+bool CutHidden(gen::GenContext& ctx, const art::Street& street, cairo_surface_t* back, Placed& p, int level,
+               const std::string& file, gen::Rng& rng) {
+    const int x0 = (int)std::floor(p.box.x0) - 8, y0 = (int)std::floor(p.box.y0) - 8;
+    const int w = (int)std::ceil(p.box.x1) + 8 - x0, h = (int)std::ceil(p.box.y1) + 8 - y0;
+    Canvas c(w, h);
+    cairo_translate(c.cr, -x0, -y0);
+    if (Rests(p.perch.type)) {
+        art::Ellipse(c.cr, (p.box.x0 + p.box.x1) / 2, p.box.y1 - 1, (p.box.x1 - p.box.x0) * 0.42, 2.5);
+        gen::SetColor(c.cr, gen::Hex(0x000000, 0.4));
+        cairo_fill(c.cr);
+    }
+    if (p.perch.type == art::Perch::HOOK) {
+        cairo_move_to(c.cr, p.perch.x, p.cordTop - 1);
+        cairo_line_to(c.cr, p.perch.x, p.objTop + 4);
+        gen::SetColor(c.cr, gen::Mix(pal::Ink, pal::Steel, 0.3));
+        cairo_set_line_width(c.cr, 1.6);
+        cairo_stroke(c.cr);
+    }
+    const Rgba around = art::AverageColour(back, p.box.x0 - 6, p.box.y0 - 6, p.box.x1 - p.box.x0 + 12, p.box.y1 - p.box.y0 + 12);
+    cairo_save(c.cr);
+    cairo_translate(c.cr, p.cx, p.cy);
+    cairo_rotate(c.cr, p.angle);
+    // Things in the sky keep their own light; the rest take on the dusk around them.
+    const bool sky = p.perch.type == art::Perch::SKY;
+    art::DrawObject(c.cr, p.kind, p.size, gen::Mix(around, pal::Night, sky ? 0.0 : 0.25),
+                    sky ? rng.Uniform(0.12, 0.2) : rng.Uniform(0.32, 0.45));
+    cairo_restore(c.cr);
+    if (p.leaves) PaintLeaves(c.cr, p, street.night);
+    const int before = art::CountOpaque(c.s);
+    // Scenery in front of it: barrels, crates, bushes, lamp posts (not what it stands on).
+    for (size_t i = 0; i < street.props.size(); ++i) {
+        if ((int)i == p.perch.prop && p.perch.type == art::Perch::TOP) continue;
+        const art::Prop& q = street.props[i];
+        if (!art::FrontPath(c.cr, q)) continue;
+        cairo_set_operator(c.cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill(c.cr);
+        cairo_set_operator(c.cr, CAIRO_OPERATOR_OVER);
+    }
+    const int shown = art::CountOpaque(c.s);
+    if (shown < before * 0.45) return false;
+    int bx0, by0, bx1, by1, ox, oy;
+    if (!art::OpaqueBox(c.s, &bx0, &by0, &bx1, &by1)) return false;
+    cairo_surface_t* crop = art::Crop(c.s, bx0, by0, bx1, by1, 0, &ox, &oy);
+    p.xh = x0 + ox;
+    p.yh = y0 + oy;
+    p.hidden = file;
+    char name[128];
+    std::snprintf(name, sizeof name, "hog\\%d\\%s", level, file.c_str());
+    ctx.WritePng(name, crop);
+    cairo_surface_destroy(crop);
+    return true;
 }
 
 void XmlEscapeInto(std::string& out, const std::string& text) {
@@ -115,87 +260,97 @@ void XmlEscapeInto(std::string& out, const std::string& text) {
 // One layout: the scene, its pictures and its part of "hog\layouts.xml".
 void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
     gen::Rng rng(0x486F67ull * 131 + level);
-    Canvas bg(kSceneW, kSceneH);
-    art::PaintStreet(bg.cr, kSceneW, kSceneH, 100 + level);
-    const double night = (100 + level) % 3 == 2 ? 0.0 : 0.3;
+    art::Street street = art::MakeStreet(kSceneW, kSceneH, 100 + level);
 
     // What to find: a shuffled choice of kinds; the first name three times, the next two twice.
     std::vector<int> kinds;
     for (int k = 0; k < art::OBJ_KIND_COUNT; ++k)
         if (k != art::OBJ_COIN) kinds.push_back(k);
     for (size_t i = kinds.size(); i > 1; --i) std::swap(kinds[i - 1], kinds[(size_t)rng.Int((int)i)]);
+    // Things that only hang or only fly are not asked for more than once: a street has few hooks
+    // and one moon. The names asked for in threes and twos come first, so the list keeps to its
+    // twelve places.
+    auto scarce = [](int kind) { return (RuleOf(kind).perches & ~(kHook | kSky | kWall)) == 0; };
+    std::stable_partition(kinds.begin(), kinds.begin() + 8, [&](int kind) { return !scarce(kind); });
     const int findable = level == 1 ? 15 : 12 + (level * 3) % 5;
     std::vector<int> listKinds, pictureKinds;
     int k = 0;
     while ((int)pictureKinds.size() < findable) {
-        const int copies = k == 0 ? 3 : (k <= 2 ? 2 : 1);
+        const int copies = scarce(kinds[(size_t)k]) ? 1 : (k == 0 ? 3 : (k <= 2 ? 2 : 1));
         listKinds.push_back(kinds[(size_t)k]);
         for (int c = 0; c < copies && (int)pictureKinds.size() < findable; ++c) pictureKinds.push_back(kinds[(size_t)k]);
         ++k;
     }
     const int decoys = 2 + level % 2;
-
-    // Places: picture 14 of level 1 first, clear of the intro balloon; then the rest anywhere.
     std::vector<Placed> placed((size_t)findable + decoys);
-    std::vector<Placed> done;
-    std::vector<int> order;
-    if (level == 1) order.push_back(kIntroPicture);
-    for (int i = 0; i < (int)placed.size(); ++i)
-        if (!(level == 1 && i == kIntroPicture)) order.push_back(i);
-    for (int i : order) {
+    for (int i = 0; i < (int)placed.size(); ++i) {
         Placed& p = placed[(size_t)i];
         p.findable = i < findable;
         p.kind = p.findable ? pictureKinds[(size_t)i] : kinds[(size_t)(k + (i - findable))];
-        p.size = rng.Uniform(46, 62);
-        p.angle = (rng.Int(2) ? 1 : -1) * rng.Uniform(0.25, 1.0);
-        p.coverSide = rng.Int(2) ? 1.0 : -1.0;
-        for (int tries = 0; tries < 400; ++tries) {
-            p.cx = rng.Uniform(50, kSceneW - 50);
-            p.cy = rng.Uniform(kTopY, kSceneH - 40);
-            if (Overlaps(done, p.cx, p.cy, p.size * 0.62)) continue;
-            if (level == 1 && i == kIntroPicture && InBalloon(p.cx, p.cy, p.size)) continue;
+        p.size = RuleOf(p.kind).size * rng.Uniform(0.92, 1.08);
+    }
+    // A moon to find is the moon of this sky.
+    for (const Placed& p : placed)
+        if (p.kind == art::OBJ_MOON) street.moon = false;
+    Canvas bg(kSceneW, kSceneH);
+    art::PaintStreet(bg.cr, street);
+
+    // Places: picture 14 of level 1 first, clear of the intro balloon; then the things with the
+    // fewest places to be.
+    std::vector<int> order;
+    for (int i = 0; i < (int)placed.size(); ++i) order.push_back(i);
+    auto places = [&](int i) { return __builtin_popcount(RuleOf(placed[(size_t)i].kind).perches); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const bool ia = level == 1 && a == kIntroPicture, ib = level == 1 && b == kIntroPicture;
+        if (ia != ib) return ia;
+        return places(a) < places(b);
+    });
+    std::vector<art::Perch> perches = art::PerchesOf(street);
+    std::vector<bool> perchUsed(perches.size(), false);
+    std::vector<Box> taken;
+    std::vector<int> seen(art::OBJ_KIND_COUNT, 0);
+    std::vector<int> copyOf(placed.size(), 0);
+    for (size_t i = 0; i < placed.size(); ++i) copyOf[i] = ++seen[(size_t)placed[i].kind];
+    char name[128];
+    for (int i : order) {
+        Placed& p = placed[(size_t)i];
+        const bool intro = level == 1 && i == kIntroPicture;
+        std::vector<size_t> candidates;
+        for (size_t c = 0; c < perches.size(); ++c)
+            if (!perchUsed[c] && (RuleOf(p.kind).perches & Bit(perches[c].type))) candidates.push_back(c);
+        for (size_t c = candidates.size(); c > 1; --c) std::swap(candidates[c - 1], candidates[(size_t)rng.Int((int)c)]);
+        // Every kind of place in turn (the cobbles have many more places than the sills), so a
+        // scene mixes sills, doorsteps, hooks, barrels and bushes.
+        {
+            std::vector<int> seenOfType(art::Perch::TYPE_COUNT, 0), turn(perches.size(), 0);
+            for (size_t c : candidates) turn[c] = seenOfType[(size_t)perches[c].type]++;
+            std::stable_sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) { return turn[a] < turn[b]; });
+        }
+        std::snprintf(name, sizeof name, "%s%d_h.png", art::ObjectStem(p.kind), copyOf[(size_t)i]);
+        bool done = false;
+        for (size_t c : candidates) {
+            p.perch = perches[c];
+            p.angle = PoseAngle(p.kind, p.perch.type, rng);
+            p.leaves = Rests(p.perch.type) && p.perch.type != art::Perch::TOP && rng.Int(4) == 0;
+            p.leafSide = rng.Int(2) ? 1.0 : -1.0;
+            Settle(p, rng);
+            if (p.box.x0 < 4 || p.box.x1 > kSceneW - 4 || p.box.y0 < 4 || p.box.y1 > kSceneH - 4) continue;
+            if (p.perch.type == art::Perch::SILL || p.perch.type == art::Perch::TOP) {
+                if (p.box.x1 - p.box.x0 > p.perch.room + 12) continue;
+            }
+            const double gap = intro ? 40 : 6;
+            if (std::any_of(taken.begin(), taken.end(), [&](const Box& b) { return p.box.Overlaps(b, gap); })) continue;
+            if (intro && InBalloon(p.box)) continue;
+            if (!CutHidden(ctx, street, bg.s, p, level, name, rng)) continue;
+            perchUsed[c] = true;
+            taken.push_back(p.box);
+            if (intro) taken.back() = Box{p.box.x0 - 34, p.box.y0 - 34, p.box.x1 + 34, p.box.y1 + 34};
+            done = true;
             break;
         }
-        // Ivy on the walls; grass and planks on the street.
-        const int wallCovers[] = {0, 2, 2}, streetCovers[] = {0, 1, 3, 1};
-        p.cover = p.cy < kStreetY ? wallCovers[rng.Int(3)] : streetCovers[rng.Int(4)];
-        done.push_back(p);
-        // Nothing else within reach of a click on the intro's picture.
-        if (level == 1 && i == kIntroPicture) done.back().size *= 1.9;
-    }
-
-    char name[128];
-    std::vector<int> seen(art::OBJ_KIND_COUNT, 0);
-    for (size_t i = 0; i < placed.size(); ++i) {
-        Placed& p = placed[i];
-        const int copy = ++seen[(size_t)p.kind];
-        // The hidden picture: turned, tinted toward its surroundings, cut where the cover stands.
-        const int box = (int)(p.size * 1.7);
-        const double ox = p.cx - box / 2.0, oy = p.cy - box / 2.0;
-        const Rgba around = art::AverageColour(bg.s, p.cx - p.size, p.cy - p.size, 2 * p.size, 2 * p.size);
-        {
-            Canvas h(box, box);
-            cairo_translate(h.cr, box / 2.0, box / 2.0);
-            cairo_rotate(h.cr, p.angle);
-            art::DrawObject(h.cr, p.kind, p.size, around, rng.Uniform(0.3, 0.45));
-            cairo_identity_matrix(h.cr);
-            cairo_translate(h.cr, -ox, -oy);
-            CoverPath(h.cr, p);
-            cairo_set_operator(h.cr, CAIRO_OPERATOR_CLEAR);
-            cairo_fill(h.cr);
-            int x0, y0, x1, y1, cx0, cy0;
-            if (!art::OpaqueBox(h.s, &x0, &y0, &x1, &y1)) {
-                x0 = y0 = 0;
-                x1 = y1 = 1;
-            }
-            cairo_surface_t* crop = art::Crop(h.s, x0, y0, x1, y1, 1, &cx0, &cy0);
-            std::snprintf(name, sizeof name, "%s%d_h.png", art::ObjectStem(p.kind), copy);
-            p.hidden = name;
-            p.xh = (int)std::floor(ox) + cx0;
-            p.yh = (int)std::floor(oy) + cy0;
-            std::snprintf(name, sizeof name, "hog\\%d\\%s", level, p.hidden.c_str());
-            ctx.WritePng(name, crop);
-            cairo_surface_destroy(crop);
+        if (!done) {
+            ctx.Fail(std::string("hog layout ") + std::to_string(level) + ": no place for a " + art::ObjectStem(p.kind));
+            return;
         }
         // The open picture: upright, in its own colours, a little larger, with a soft glow.
         if (p.findable) {
@@ -206,15 +361,15 @@ void GenLayout(gen::GenContext& ctx, int level, std::string& xml) {
                                                        gen::Hex(0xFFF8E8, 0.55), gen::Hex(0xF2B63D, 0.0)));
             cairo_translate(o.cr, obox / 2.0, obox / 2.0);
             art::DrawObject(o.cr, p.kind, p.size * 1.2, pal::Cream, 0.0);
-            std::snprintf(name, sizeof name, "%s%d_o.png", art::ObjectStem(p.kind), copy);
+            std::snprintf(name, sizeof name, "%s%d_o.png", art::ObjectStem(p.kind), copyOf[(size_t)i]);
             p.open = name;
-            p.x = (int)(p.cx - obox / 2.0);
-            p.y = (int)(p.cy - obox / 2.0);
+            const double mx = (p.box.x0 + p.box.x1) / 2, my = (p.box.y0 + p.box.y1) / 2;
+            p.x = (int)(mx - obox / 2.0);
+            p.y = (int)(my - obox / 2.0);
             std::snprintf(name, sizeof name, "hog\\%d\\%s", level, p.open.c_str());
             o.Save(ctx, name);
         }
     }
-    for (const Placed& p : placed) PaintCover(bg.cr, p, night);
     std::snprintf(name, sizeof name, "hog\\scene%d.jpg", level);
     art::WriteJpeg(ctx, name, bg.s);
 

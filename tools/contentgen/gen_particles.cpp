@@ -375,9 +375,13 @@ void GenParticles(gen::GenContext& ctx) {
         .Set("OriginXAmplitude", 40).Set("OriginYAmplitude", 30);
     ps["particles\\house_morph_trail.psi"] = Trail(A(Cream, 1), A(Gold, 0), 1.2);
     ps["particles\\ice_bomb.psi"] = IceShards(280, 40).Set("SizeStart", 1.3);
-    ps["particles\\item_fog1.psi"] = Smoke(Grey, 0.5, 18);
-    ps["particles\\item_fog2.psi"] = Smoke(Slate, 0.5, 18).Set("SpinEnd", -0.8);
-    ps["particles\\item_fog3.psi"] = Smoke(Parchment, 0.45, 18).Set("SizeEnd", 1.7);
+    // Item fog hides the piece under it: a thick cloud over the cell, many puffs at once.
+    auto fog = [](const gen::Rgba& c) {
+        return Smoke(c, 1.0, 8).Set("nEmission", 24).Set("SizeStart", 1.5).Set("SizeEnd", 1.9).Set("FadeIn", 0.5);
+    };
+    ps["particles\\item_fog1.psi"] = fog(Grey);
+    ps["particles\\item_fog2.psi"] = fog(Slate).Set("SpinEnd", -0.8);
+    ps["particles\\item_fog3.psi"] = fog(gen::Lighter(Slate, 0.25)).Set("SizeEnd", 2.0);
     const gen::Rgba salut[3][2] = {{Red, Yellow}, {Blue, Cream}, {Green, Gold}};
     for (int i = 1; i <= 3; ++i) {
         char name[64];
@@ -395,7 +399,11 @@ void GenParticles(gen::GenContext& ctx) {
     psb["particles\\key.psb"] = Rays(A(Gold, 0.7), A(Orange, 0), -1, 6, 40, 0.4);
     psb["particles\\star_appears.psb"] = Rays(A(Yellow, 0.9), A(Cream, 0), 0.6, 24, 80, 0.8);
     psb["particles\\trunk_activated.psb"] = Rays(A(Green, 0.8), A(Yellow, 0), 0.8, 20, 70, 0.5);
-    psb["hog\\open.psb"] = Rays(A(Cream, 0.8), A(Gold, 0), 0.5, 16, 120, 0.25);   // a short burst where a picture is found
+    // A gold ring round the spot where a picture or a difference is found, lasting while the scene
+    // makes it good.
+    psb["hog\\open.psb"] = Rays(A(Gold, 0.95), A(Cream, 0), 0.3, 110, 10, 0.5).Range("SpawnRadius", 19, 23)
+        .Range("BeamWidth", 9, 13).Range("BeamEndWiden", 1.0, 1.2).Range("BeamLScale", 1.0, 1.1)
+        .Range("ParticleLife", 2.6, 3.0).Set("AppearingInterval", 0.08);
     psb["graph\\hog\\hint_finish.psb"] = Rays(A(Cream, 1), A(Teal, 0), 0.6, 40, 90, 1.0);
 
     for (const auto& e : ps) ctx.WriteText(e.first, e.second.Xml());

@@ -177,12 +177,8 @@ void Help(gen::GenContext& ctx) {
     }
 }
 
+// The hint balloon itself is drawn with the board's hints (gen_m3_hints.cpp).
 void Hints(gen::GenContext& ctx) {
-    {
-        Canvas c(520, 240);
-        ParchmentPanel(c.cr, 10, 8, 500, 220, 12);
-        c.Save(ctx, "Hints\\balloon.png");
-    }
     {
         // The pointer of the positioned hint, one per corner of the balloon.
         const struct {
