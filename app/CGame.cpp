@@ -16,7 +16,6 @@ bool s_quitPosted = false;
 
 void PostQuit(int code) {
     s_quitPosted = true;
-    if (g_pPyx) g_pPyx->System_Log("Quit requested (%d)", code);
 }
 
 bool TakeQuitPost() {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +25,7 @@ const char* const kList = "reslist.xml";
 int UnitsOf(const TiXmlElement* e) {
     int val = 1;
     e->QueryIntAttribute("val", &val);
-    return val;
+    return std::clamp(val, -CLoadingScreenWidget::kMaxUnits, CLoadingScreenWidget::kMaxUnits);
 }
 }  // namespace
 
@@ -66,6 +67,7 @@ void CLoadingScreenWidget::SetList(const char* text) {
     current = nullptr;
     total = 1;
     progress = 0;
+    entries = 0;
     if (text) {
         if (!ParseXmlText(*document, text, kList)) document->Clear();
     }
@@ -73,8 +75,8 @@ void CLoadingScreenWidget::SetList(const char* text) {
     if (const TiXmlElement* t = document->FirstChildElement("total")) total = UnitsOf(t);
     if (total <= 0) {
         // A total that cannot be divided by: the list's own units make the whole bar.
-        int sum = 0;
-        for (const TiXmlElement* e = current; e; e = e->NextSiblingElement())
+        int sum = 0, n = 0;
+        for (const TiXmlElement* e = current; e && n < kMaxEntries; e = e->NextSiblingElement(), ++n)
             if (std::strcmp(e->Value(), "total") != 0) sum += UnitsOf(e);
         total = sum > 0 ? sum : 1;
     }
@@ -119,6 +121,10 @@ void CLoadingScreenWidget::LoadNext() {
         if (fraction > 1.0) fraction = 1.0;
     }
     current = current->NextSiblingElement();
+    if (current && ++entries >= kMaxEntries) {
+        std::fprintf(stderr, "%s: more than %d elements; the rest are left out\n", kList, kMaxEntries);
+        current = nullptr;
+    }
     if (!current && g_pPyx) g_pPyx->System_SetStateBool(PYX_DONTSUSPEND, false);
 }
 

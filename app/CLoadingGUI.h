@@ -49,6 +49,13 @@ public:
     double lastUpdateAt = -1.0;   // clock at the previous update, -1 = none yet
     double framePeriod = 1.0 / 60.0;
 
+    // What the list may hold: elements (the rest is left out with a line on stderr), and the
+    // units one element counts for (more or less is taken as the bound), so that the sums stay
+    // far inside an int. The game's list has about two hundred elements of one unit each.
+    static constexpr int kMaxEntries = 4096;
+    static constexpr int kMaxUnits = 100000;
+    int entries = 0;   // elements of the list taken so far
+
     double endTimer = 0.0;   // seconds until the final command; 0 = not armed
     uint8_t done = 0;
     double fraction = 0.0;   // progress bar, 0..1

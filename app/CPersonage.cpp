@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -48,6 +49,7 @@ void CPersonage::Init(CMessage* storyOwner, const char* name) {
     const bool outro = std::strcmp(name, kOutro) == 0;
     const char* player = g_pProfiles ? g_pProfiles->GetCurrentName() : "";
     int k = 0;
+    bool tooMany = false;
     for (const TiXmlElement* p = doc.FirstChildElement("Personage"); p;
          p = p->NextSiblingElement("Personage")) {
         const char* entry = p->Attribute("name");
@@ -56,6 +58,13 @@ void CPersonage::Init(CMessage* storyOwner, const char* name) {
         p->QueryDoubleAttribute("pause", &pause);
         for (const TiXmlElement* t = p->FirstChildElement("Text"); t;
              t = t->NextSiblingElement("Text"), ++k) {
+            if (k >= MAX_TEXTS) {
+                if (!tooMany)
+                    std::fprintf(stderr, "%s: story %s has more than %d texts; the rest are left out\n", kStories,
+                                 name, (int)MAX_TEXTS);
+                tooMany = true;
+                break;
+            }
             const char* txt = t->Attribute("txt");
             // Story texts are data, never formats: only the Outro's first "%s" takes the name.
             const std::string shown = outro ? SubstituteName(txt, player) : std::string(txt ? txt : "");

@@ -14,6 +14,10 @@ enum { MSG_PERSONAGE_FINISHED = 9998 };
 class CPersonage : public CMessage {
 public:
     enum { ELEMENT_NEXT = 1000, ELEMENT_FIRST_TEXT = 10 };
+    // Pages of one story that are read; more are left out with a line on stderr (ours have three
+    // at most). Their element ids stay clear of ELEMENT_NEXT.
+    enum { MAX_TEXTS = 256 };
+    static_assert(ELEMENT_FIRST_TEXT + MAX_TEXTS < ELEMENT_NEXT, "text ids below the next button's");
     // The box on the parchment of "dialogs\personage.xml" that every text is laid out in.
     enum { TEXT_X1 = 352, TEXT_Y1 = 256, TEXT_X2 = 902, TEXT_Y2 = 451 };
 

@@ -185,8 +185,9 @@ CProfile::CProfile(const std::string& n, bool timedMode) : TimedMode(timedMode ?
 
 // ---- life -------------------------------------------------------------------------------------
 
-CProfiles::CProfiles() {
-    for (int& h : m_history) h = -1;
+// No level has been chosen yet: the whole history is -1.
+CProfiles::CProfiles() : m_history{-1, -1, -1, -1, -1} {
+    static_assert(HISTORY == 5, "one -1 for each entry of the history");
 }
 
 CProfiles::~CProfiles() { Clear(); }
@@ -229,14 +230,22 @@ bool CProfiles::LoadLevelTableFromText(const char* text) {
     for (LevelEntry& e : m_levels) e = LevelEntry();
     int count = 0;
     int match3 = 0;
-    for (const TiXmlElement* levels = doc.FirstChildElement("Levels"); levels;
+    bool full = false;
+    // The table holds MAX_LEVELS entries; an entry past them is left out, said once.
+    auto room = [&]() {
+        if (count < MAX_LEVELS) return true;
+        if (!full) fprintf(stderr, "%s: more than %d entries; the rest are left out\n", kLevelsFile, (int)MAX_LEVELS);
+        full = true;
+        return false;
+    };
+    for (const TiXmlElement* levels = doc.FirstChildElement("Levels"); levels && !full;
          levels = levels->NextSiblingElement("Levels")) {
-        for (const TiXmlElement* el = levels->FirstChildElement(); el && count < MAX_LEVELS;
-             el = el->NextSiblingElement()) {
+        for (const TiXmlElement* el = levels->FirstChildElement(); el && !full; el = el->NextSiblingElement()) {
             const std::string& tag = el->ValueStr();
             int32_t number = 0;
             bool has = IntAttr(el, "number", &number);
             if (tag == "Level") {
+                if (!room()) break;
                 m_levels[count].kind = LEVEL_MATCH3;
                 m_levels[count].a = ++match3;
                 m_levels[count].b = has ? number : 0;
@@ -250,6 +259,7 @@ bool CProfiles::LoadLevelTableFromText(const char* text) {
             else if (tag == "Ftd") kind = LEVEL_FTD;
             else continue;
             if (!has || number == 0) continue;
+            if (!room()) break;
             m_levels[count].kind = kind;
             m_levels[count].a = number;
             m_levels[count].b = 0;

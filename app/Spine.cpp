@@ -17,6 +17,8 @@
 #include "framework/resources/CResourceManager.h"
 #include "framework/sound/CSoundManager.h"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -34,7 +36,10 @@ const char* const kEssentialFile = "fonts\\fonts.xml";
 // Why the pack at `path` did not open, in words for the player.
 std::string PackFailure(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return "its data file data.bin is missing";
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "its data file data.bin is missing"
+                                                   : "its data file data.bin cannot be read";
+    if (!S_ISREG(st.st_mode)) return "its data file data.bin is not a file";
     if (st.st_size == 0) return "its data file data.bin is empty";
     plat::MappedFile file;
     if (!file.Open(path)) return "its data file data.bin cannot be read";
@@ -52,9 +57,11 @@ bool OpenGameData(const char* packPath, std::string* reason) {
     if (opened && g_pDataPack->GetDirectory().count(kEssentialFile)) return true;
     // Plain files beside the program do as well (the engine reads them when the pack lacks them).
     uint32_t size = 0;
+    bool emptyPlainFile = false;
     if (void* data = g_pPyx ? g_pPyx->Resource_Load(kEssentialFile, &size) : nullptr) {
         g_pPyx->Resource_Free(data);
         if (size > 0) return true;
+        emptyPlainFile = true;
     }
     std::string path;
     if (packPath) {
@@ -63,7 +70,12 @@ bool OpenGameData(const char* packPath, std::string* reason) {
         const char* made = g_pPyx->Resource_MakePath("data.bin");
         path = made ? made : "data.bin";
     }
-    if (reason) *reason = opened ? "its data file data.bin does not hold the game's files" : PackFailure(path);
+    // Each part names the file it is about: the pack, or the plain file that stands in for it.
+    const std::string plain = std::string("its file ") + kEssentialFile + " is empty";
+    std::string why;
+    if (opened) why = emptyPlainFile ? plain : "its data file data.bin does not hold the game's files";
+    else why = emptyPlainFile ? PackFailure(path) + ", and " + plain : PackFailure(path);
+    if (reason) *reason = why;
     return false;
 }
 
@@ -174,7 +186,6 @@ int RunGame(const SpineOptions& options) {
     // Windowed play is offered only where the desktop is larger than the logical screen.
     int dw = 0, dh = 0;
     if (plat::DesktopSize(&dw, &dh) && (dw <= 1024 || dh <= 768)) g_CanWorkInWindowedMode = 0;
-    g_pPyx->System_Log("Initial mode:%dx%d -> CanWorkInWindowedMode=%d", dw, dh, g_CanWorkInWindowedMode);
 
     g_pPyx->System_SetStateString(PYX_TITLE, "Brightmoor");
     g_pPyx->System_SetStateBool(PYX_SHOWSPLASH, false);

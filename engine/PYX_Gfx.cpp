@@ -211,7 +211,6 @@ bool PYX_Impl::_GfxInit() {
         _PostError("Can't create D3D interface");
         return false;
     }
-    System_Log("Device: %s", g->dev->Renderer().c_str());
 
     g->wsd = WideScreenData();
     g->bSkipExactDesktopMode = false;
@@ -230,7 +229,6 @@ bool PYX_Impl::_GfxInit() {
         g->dev->Destroy();
         return false;
     }
-    if (g->wsd.bActive) System_Log("Use mode: %d x %d", g->wsd.modeWidth, g->wsd.modeHeight);
     if (!ApplyWindowState(this)) {
         g->dev->Destroy();
         return false;

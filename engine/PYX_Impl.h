@@ -37,7 +37,7 @@ public:
     void System_Shutdown() override;
     bool System_Start() override;
     const char* System_GetErrorMessage() override;
-    void System_Log(const char* format, ...) override;
+    PYX_PRINTF(2, 3) void System_Log(const char* format, ...) override;
     bool System_Launch(const char* url) override;
     void System_Snapshot(const char* filename = nullptr) override;
 
@@ -220,7 +220,10 @@ public:
 
     PyxClock* clock = nullptr;         // never null after construction
 
+    // Keeps the text as the last error and logs it; _SetError only keeps it (a miss the caller
+    // may expect, such as a resource that is looked for but need not exist).
     void _PostError(const char* error);
+    void _SetError(const char* error);
     void _ApplyIcon();
     void _FocusChange(bool active);
     // One window event from the platform layer (window, focus, close, and input for the input area).

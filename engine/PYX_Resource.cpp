@@ -89,11 +89,17 @@ void* PYX_Impl::Resource_Load(const char* filename, uint32_t* size) {
     if (!plat::IsAbsoluteName(filename) && g_pDataPack) {
         if (void* p = g_pDataPack->Load(filename, size)) return p;
     }
-    void* p = plat::ReadWholeFile(PyxDataPath(szAppPath, filename), size);
-    if (!p) {
-        std::string msg = std::string("Can't load resource: ") + filename;
+    // The plain files are the game folder's own: a name from a data file that climbs out of it,
+    // is absolute or has an empty component is refused before the file system is asked.
+    if (!plat::IsContainedName(filename)) {
+        std::string msg = std::string("Can't load resource: ") + filename +
+                          " (a data name must be relative, without \"..\" or empty parts)";
         _PostError(msg.c_str());
+        return nullptr;
     }
+    void* p = plat::ReadWholeFile(PyxDataPath(szAppPath, filename), size);
+    // A miss is the caller's to report: many names are looked for that need not exist.
+    if (!p) _SetError((std::string("Can't load resource: ") + filename).c_str());
     return p;
 }
 

@@ -4,9 +4,12 @@
 
 #include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/QuitWatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -21,6 +24,9 @@ uint8_t g_CanWorkInWindowedMode = 1;
 static std::atomic<uint32_t> s_seed{0};
 
 namespace {
+// How long a quit asked for from outside may wait for the main loop to answer it.
+const unsigned kQuitWatchSeconds = 3;
+
 struct SystemClock : PyxClock {
     uint32_t Milliseconds() override { return plat::Milliseconds(); }
     void Sleep(uint32_t ms) override { plat::SleepMs(ms); }
@@ -47,9 +53,7 @@ void PYX_Impl::Release() {
     delete this;
 }
 
-PYX_Impl::PYX_Impl() {
-    clock = &s_systemClock;
-    szAppPath = plat::ProgramFolder();
+PYX_Impl::PYX_Impl() : szAppPath(plat::ProgramFolder()), clock(&s_systemClock) {
     _GfxConstruct();
     _InputConstruct();
     _ResConstruct();
@@ -67,13 +71,30 @@ PYX_Impl::~PYX_Impl() {
 
 const char* PYX_Impl::System_GetErrorMessage() { return szError.c_str(); }
 
-void PYX_Impl::System_Log(const char*, ...) {
-    // Diagnostics hook: this game writes no log.
+// Each line is written whole with one call, so lines from the music thread never interleave
+// with the main thread's; a line longer than the buffer is cut.
+void PYX_Impl::System_Log(const char* format, ...) {
+    if (!format) return;
+    char line[1024];
+    va_list ap;
+    va_start(ap, format);
+    const int n = vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    if (n < 0) return;
+    size_t len = std::min(size_t(n), sizeof line - 1);
+    if (len == 0 || line[len - 1] != '\n') {
+        if (len == sizeof line - 1) --len;
+        line[len++] = '\n';
+        line[len] = 0;
+    }
+    fputs(line, stderr);
 }
 
+void PYX_Impl::_SetError(const char* error) { szError = error ? error : ""; }
+
 void PYX_Impl::_PostError(const char* error) {
-    System_Log(error);
-    szError = error ? error : "";
+    System_Log("%s", error ? error : "");
+    _SetError(error);
 }
 
 bool PYX_Impl::System_Launch(const char* url) {
@@ -243,8 +264,6 @@ const char* PYX_Impl::System_GetStateString(pyxStringState state) {
 // ---- start-up and shutdown ----------------------------------------------------------------
 
 bool PYX_Impl::System_Initiate() {
-    System_Log("Brightmoor engine, interface version 1.80");
-
     // The window always starts as the device wants it; windowed mode is applied by the device.
     bRequestedWindowed = bWindowed;
     bWindowed = false;
@@ -292,7 +311,6 @@ bool PYX_Impl::System_Initiate() {
 void PYX_Impl::System_Shutdown() {
     // Safe to call twice (a failed start shuts down, and the caller shuts down again).
     if (!hwnd && !bInitiated) return;
-    System_Log("Finishing..");
     _ResCloseSearch();
     _ClearQueue();
     _SoundDone();
@@ -445,7 +463,6 @@ void PYX_Impl::_ProbeVsync() {
     if (uint64_t(elapsed) * 3 * uint64_t(refresh) < uint64_t(kProbeFrames) * 2000u) {
         bVsyncCap = true;
         nCapPhase = 0;
-        System_Log("The swap does not wait for the display: frames are capped at 60 a second");
     }
     nVsyncProbeFrames = 0;
 }
@@ -462,9 +479,12 @@ bool PYX_Impl::System_Start() {
     bActive = true;
     bQuit = false;
     _ApplyCursorVisibility();
+    // A quit from outside that a long turn of the loop keeps from being answered ends the game.
+    plat::StartQuitWatch(kQuitWatchSeconds);
     bool ran;
     while (_LoopTurn(&ran)) {
     }
+    plat::StopQuitWatch();
     _ClearQueue();
     bActive = false;
     _ApplyCursorVisibility();

@@ -7,6 +7,10 @@
 
 #define PYX_VERSION 0x180
 
+// A function taking a printf format at argument f (counting `this` of a member as 1) and its
+// arguments from a on: the compiler checks every call's conversions against its arguments.
+#define PYX_PRINTF(f, a) __attribute__((format(printf, f, a)))
+
 typedef bool (*pyxCallback)();
 typedef uint32_t pyxTexture;   // texture id from the device's table, 0 = none
 typedef void* pyxHwnd;         // the engine window (opaque)
@@ -188,7 +192,8 @@ public:
     virtual void System_Shutdown() = 0;                                           // 2
     virtual bool System_Start() = 0;                                              // 3
     virtual const char* System_GetErrorMessage() = 0;                            // 4
-    virtual void System_Log(const char* format, ...) = 0;                         // 5
+    // The engine's and the game's fault lines: one line on stderr each, nothing in normal play.
+    PYX_PRINTF(2, 3) virtual void System_Log(const char* format, ...) = 0;        // 5
     virtual bool System_Launch(const char* url) = 0;                              // 6
     virtual void System_Snapshot(const char* filename = nullptr) = 0;             // 7
 

@@ -36,10 +36,18 @@ const char* kBoardDef =
     "<set n=\"1\" tile=\"t.png\" glow=\"t.png\" selected=\"t.png\" mouse_highlight=\"t.png\" />"
     "<set n=\"2\" tile=\"t.png\" glow=\"t.png\" selected=\"t.png\" mouse_highlight=\"t.png\" />";
 
+// Four rows of four, three kinds: the set-up finds a layout with moves at once (a board without
+// any would make it try the full ten thousand times), with a stone, a wall and a chain on it.
 const char* kSmallLevel =
     "<Level><Item fname=\"a\" /><Item fname=\"b\" /><Item fname=\"c\" />"
-    "<Line num=\"0\"><Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" AnyItem=\"1\" RightBoards=\"1\" /><Cell num=\"2\" Item=\"2\" /></Line>"
-    "<Line num=\"1\"><Cell num=\"0\" Stone=\"2\" /><Cell num=\"1\" AnyItem=\"1\" Chain=\"1\" /><Cell num=\"2\" AnyItem=\"1\" /></Line>"
+    "<Line num=\"0\"><Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" AnyItem=\"1\" RightBoards=\"1\" />"
+    "<Cell num=\"2\" AnyItem=\"1\" /><Cell num=\"3\" AnyItem=\"1\" /></Line>"
+    "<Line num=\"1\"><Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" AnyItem=\"1\" Chain=\"1\" />"
+    "<Cell num=\"2\" AnyItem=\"1\" /><Cell num=\"3\" AnyItem=\"1\" /></Line>"
+    "<Line num=\"2\"><Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" AnyItem=\"1\" />"
+    "<Cell num=\"2\" AnyItem=\"1\" /><Cell num=\"3\" AnyItem=\"1\" /></Line>"
+    "<Line num=\"3\"><Cell num=\"0\" Stone=\"2\" /><Cell num=\"1\" AnyItem=\"1\" />"
+    "<Cell num=\"2\" AnyItem=\"1\" /><Cell num=\"3\" Item=\"2\" /></Line>"
     "</Level>";
 
 struct Env {
@@ -104,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         env.pyx.files["graph\\m3\\border\\board_def.xml"] = kBoardDef;
         Play(text);
     }
+    // Nothing of one input may stay for the next: what the fake recorded would grow without end.
     env.pyx.ResetDrawing();
+    env.pyx.log.clear();
+    env.pyx.loadedFiles.clear();
     return 0;
 }

@@ -1,6 +1,6 @@
 // The list readers on arbitrary bytes. The first byte picks the reader, the rest is its file:
 //   0 (and anything not below): the loading screen's list "reslist.xml", walked to the end the
-//      way the loading screen does, one element a frame;
+//      way the loading screen does, as many elements a frame as its time budget takes;
 //   1: a texture pack;
 //   2: the level table "level\levels.xml".
 // The list itself is also the file "fuzz.xml", so a list may name itself as a pack or a scene.
@@ -15,6 +15,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +67,15 @@ bool LevelNumber(const char* s, int32_t* out) {
     return true;
 }
 
+// A clock that moves 1 ms every time it is read: the loading screen's time budget then takes a
+// fixed number of elements a frame, the same on every machine.
+double s_now = 0.0;
+double StepClock() { return s_now += 0.001; }
+
 void LoadingList(FakePyx& pyx, const std::string& text) {
     CResourceManager resources;
     g_pResourceManager = &resources;
+    CLoadingScreenWidget::clock = StepClock;
     {
         CLoadingScreenWidget w;
         w.SetList(text.c_str());
@@ -76,19 +83,25 @@ void LoadingList(FakePyx& pyx, const std::string& text) {
         size_t elements = 0;
         for (const TiXmlElement* e = w.document->FirstChildElement(); e; e = e->NextSiblingElement()) ++elements;
         if ((elements == 0) != (w.current == nullptr)) Fail(__LINE__);
-        // One element a frame, then one frame to finish.
-        for (size_t frame = 0; frame <= elements; ++frame) {
-            if (w.done) Fail(__LINE__);
+        // At least one element a frame, and no more than the list's bound in all; one frame more
+        // finishes.
+        const size_t taken = std::min(elements, (size_t)CLoadingScreenWidget::kMaxEntries);
+        size_t frames = 0;
+        while (!w.done) {
+            if (frames++ > taken) Fail(__LINE__);
             w.Update(0.02f, true);
             if (!(w.fraction >= 0.0 && w.fraction <= 1.0)) Fail(__LINE__);
         }
-        if (!w.done || w.fraction != 1.0 || w.current) Fail(__LINE__);
+        if (w.fraction != 1.0 || w.current) Fail(__LINE__);
+        if (w.entries > CLoadingScreenWidget::kMaxEntries) Fail(__LINE__);
         w.OnLButtonDown(0, 0);
         w.Update(0.5f, true);
         if (w.endTimer != 0.0) Fail(__LINE__);
-        // Everything the list named can be found again without loading it twice.
+        // Everything the list named (as far as it was taken) can be found again without loading it
+        // twice.
         const size_t loads = pyx.loadedFiles.size();
-        for (const TiXmlElement* e = w.document->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        size_t n = 0;
+        for (const TiXmlElement* e = w.document->FirstChildElement(); e && n < taken; e = e->NextSiblingElement(), ++n) {
             const char* file = e->Attribute("file");
             if (file && std::strcmp(e->Value(), "texture") == 0 && pyx.textureSizes.count(file) &&
                 !resources.GetSprite(file))
@@ -117,7 +130,10 @@ void TexPack(FakePyx& pyx) {
         bool allGood = true;
         CSprite* whole = resources.GetSprite(atlasFile);
         if (!whole || whole->subRect) Fail(__LINE__);
-        for (const TiXmlElement* t = pack->FirstChildElement("texture"); t; t = t->NextSiblingElement("texture")) {
+        // Only the first pictures of a pack, as many as its bound, are registered.
+        int taken = 0;
+        for (const TiXmlElement* t = pack->FirstChildElement("texture");
+             t && taken < CResourceManager::kMaxPackPictures; t = t->NextSiblingElement("texture"), ++taken) {
             const char* name = t->Attribute("name");
             int x, y, w, h;
             if (!name || t->QueryIntAttribute("x", &x) != TIXML_SUCCESS ||

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -61,6 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CPicturesSet set(nullptr, 0);
         set.Load("dialogs\\fuzz.xml");
+        // Whatever the file, the set holds no more than a file may bring.
+        if (set.elements.size() > CPicturesSet::kMaxElements) abort();
+        if (set.customValues.size() > CPicturesSet::kMaxCustomValues) abort();
+        std::map<int, size_t> perId;
+        for (const CPicturesSet::Element& e : set.elements)
+            if (++perId[e.id] > CPicturesSet::kMaxSharedId) abort();
         for (const CPicturesSet::Element& e : set.elements) {
             if (e.id == 0 || e.type < CPicturesSet::ELEMENT_TEXTURE || e.type > CPicturesSet::ELEMENT_GHOST)
                 abort();

@@ -36,7 +36,7 @@ void Quiet(const char*, const char*) {}
 // A short mono Ogg Vorbis clip from the unit tests' fixtures.
 std::string Clip() {
     std::string dir = __FILE__;
-    dir = dir.substr(0, dir.find_last_of('/'));
+    dir.resize(dir.find_last_of('/'));
     std::ifstream in(dir + "/../tests/framework/fixtures/sound_mono22k.ogg", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

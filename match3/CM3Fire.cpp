@@ -172,7 +172,6 @@ void CM3Cell::UpdateFire(double dt) {
             FireStartDelay = 0.0;
             FireStatus = 1;
             FireMovesLeft = FireStartMoves;
-            if (g_pPyx) g_pPyx->System_Log("Fire %d moves , dist=%d", FireStartMoves, FireDistance);
             if (board) {
                 const double cx = X + board->CellW / 2, cy = Y + board->CellH / 2;
                 bool made = false;

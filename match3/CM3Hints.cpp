@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,11 +64,20 @@ void CM3HintCheckpoints::Load() {
 }
 
 bool CM3HintCheckpoints::LoadText(const char* text, int fileNumber) {
+    const char* const kFile = "Hints\\checkpoints.xml";
     TiXmlDocument doc;
-    if (!ParseXmlText(doc, text, "Hints\\checkpoints.xml")) return false;
+    if (!ParseXmlText(doc, text, kFile)) return false;
+    bool saidTooMany = false;
     for (const TiXmlElement* level = doc.FirstChildElement(); level; level = level->NextSiblingElement()) {
         if (std::strcmp(level->Value(), "Level") != 0 || IntAttr(level, "xml", 0) != fileNumber) continue;
         for (const TiXmlElement* e = level->FirstChildElement("Checkpoint"); e; e = e->NextSiblingElement("Checkpoint")) {
+            if (Checkpoints.size() >= kMaxCheckpoints) {
+                if (!saidTooMany)
+                    std::fprintf(stderr, "%s: more than %zu checkpoints for level file %d; the rest are left out\n",
+                                 kFile, kMaxCheckpoints, fileNumber);
+                saidTooMany = true;
+                break;
+            }
             CM3HintCheckpoint cp;
             cp.Num = IntAttr(e, "Num", 0);
             cp.TimeFromStart = IntAttr(e, "TimeFromStart", 0);
@@ -78,13 +88,21 @@ bool CM3HintCheckpoints::LoadText(const char* text, int fileNumber) {
             cp.HelpPageAfterHint = IntAttr(e, "HelpPageAfterHint", 0);
             cp.NextTime = cp.TimeFromStart;
             if (const char* f = e->Attribute("fname")) cp.fname.assign(f, std::min(std::strlen(f), kMaxFileName));
-            for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+            bool fits = true;
+            for (const TiXmlElement* c = e->FirstChildElement(); c && fits; c = c->NextSiblingElement()) {
                 const std::string tag = c->Value();
                 if (tag != "Item" && tag != "Cell" && tag != "Zhuk") continue;
                 int x1, x2, y1, y2;
                 // A range that lies wholly off the grid names no cell: the condition is skipped.
                 if (!ReadRange(c->Attribute("x"), M3_COLS, &x1, &x2) || !ReadRange(c->Attribute("y"), M3_ROWS, &y1, &y2))
                     continue;
+                const size_t cells = size_t(x2 - x1 + 1) * size_t(y2 - y1 + 1);
+                if (cp.Conditions.size() + cells > kMaxConditions) {
+                    std::fprintf(stderr, "%s: level file %d, checkpoint %d: more than %zu conditions; it is left out\n",
+                                 kFile, fileNumber, cp.Num, kMaxConditions);
+                    fits = false;
+                    break;
+                }
                 const int onChange = IntAttr(c, "OnChange", 0);
                 for (int col = x1; col <= x2; ++col)
                     for (int row = y1; row <= y2; ++row) {
@@ -98,8 +116,9 @@ bool CM3HintCheckpoints::LoadText(const char* text, int fileNumber) {
                         cp.Conditions.push_back(cond);
                     }
             }
-            Checkpoints.push_back(cp);
+            if (fits) Checkpoints.push_back(std::move(cp));
         }
+        if (saidTooMany) break;
     }
     return true;
 }
@@ -154,10 +173,69 @@ CM3HintCheckpoints::Decision CM3HintCheckpoints::Decide(const CM3HintCheckpoint&
     return anyChange ? kWait : kGiveUp;
 }
 
-CM3HintCheckpoints::Decision CM3HintCheckpoints::Evaluate(CM3HintCheckpoint& cp) const {
+namespace {
+unsigned SlotOf(int value, unsigned slots) { return ((unsigned)value * 2654435761u) & (slots - 1); }
+}  // namespace
+
+void CM3HintCheckpoints::Finder::Table::Put(int value, int at, unsigned stamp) {
+    for (unsigned i = SlotOf(value, kSlots);; i = (i + 1) & (kSlots - 1)) {
+        Slot& s = slots[i];
+        if (s.stamp != stamp) {
+            s = {value, at, stamp};
+            return;
+        }
+        if (s.value == value) return;   // the first cell in scan order keeps it
+    }
+}
+
+const CM3HintCheckpoints::Finder::Slot* CM3HintCheckpoints::Finder::Table::Get(int value, unsigned stamp) const {
+    for (unsigned i = SlotOf(value, kSlots);; i = (i + 1) & (kSlots - 1)) {
+        const Slot& s = slots[i];
+        if (s.stamp != stamp) return nullptr;
+        if (s.value == value) return &s;
+    }
+}
+
+void CM3HintCheckpoints::Finder::Forget() {
+    if (!m_built) return;
+    m_built = false;
+    if (++m_stamp == 0) {   // after four billion frames: the old stamps could be taken for new
+        for (Table* t : {&m_items, &m_zhuks})
+            for (Slot& s : t->slots) s.stamp = 0;
+        m_stamp = 1;
+    }
+}
+
+bool CM3HintCheckpoints::Finder::Find(const CM3& board, int value, bool zhuk, int* col, int* row) {
+    if (!m_built) {
+        // The order of CM3::FindConditionCell: columns, and rows within them; the first cell wins.
+        // At most two items and one zhuk a cell: the tables stay at most 60% full.
+        static_assert(2 * M3_CELLS <= kSlots * 6 / 10, "room in the tables for every cell");
+        for (int c = 0; c < M3_COLS; ++c)
+            for (int r = 0; r < M3_ROWS; ++r) {
+                const CM3Cell* cell = board.GetCell(c, r);
+                if (!cell) continue;
+                const int at = M3CellIndex(c, r);
+                if (cell->Item) m_items.Put(cell->Item->Serial, at, m_stamp);
+                if (cell->IncomingItem) m_items.Put(cell->IncomingItem->Serial, at, m_stamp);
+                m_zhuks.Put(cell->ZhukId, at, m_stamp);
+            }
+        m_built = true;
+    }
+    const Slot* s = (zhuk ? m_zhuks : m_items).Get(value, m_stamp);
+    if (!s) {
+        *col = *row = -1;
+        return false;
+    }
+    *col = s->at / M3_ROWS;
+    *row = s->at % M3_ROWS;
+    return true;
+}
+
+CM3HintCheckpoints::Decision CM3HintCheckpoints::Evaluate(CM3HintCheckpoint& cp) {
     for (CM3HintCondition& cond : cp.Conditions) {
         if (!cond.IsItem && !cond.IsZhuk) continue;
-        cond.Found = Board->FindConditionCell(cond.StartValue, &cond.FoundCol, &cond.FoundRow, cond.IsZhuk);
+        cond.Found = m_finder.Find(*Board, cond.StartValue, cond.IsZhuk, &cond.FoundCol, &cond.FoundRow);
     }
     return Decide(cp);
 }
@@ -197,8 +275,10 @@ void CM3HintCheckpoints::Update(double dt) {
     HintTimer += dt;
     if (Board->IntroTime < 1.0 || Board->ItemsAppearing) return;
     const bool zhukMoving = Board->IsAnyZhukMoving();
+    m_finder.Forget();   // the board has moved since the last frame
     for (size_t i = 0; i < Checkpoints.size() && !zhukMoving; ++i) {
         CM3HintCheckpoint& cp = Checkpoints[i];
+        if (cp.Done) continue;
         int start = cp.NextTime;
         if (cp.NumToStart != 0) {
             const CM3HintCheckpoint* before = nullptr;
@@ -212,8 +292,8 @@ void CM3HintCheckpoints::Update(double dt) {
                 start = cp.NextTime + before->DoneTime;
             }
         }
-        if (cp.Done) continue;
-        CM3HintCheckpoint work = cp;
+        CM3HintCheckpoint& work = m_work;
+        work = cp;   // in storage kept from earlier frames
         const Decision d = Evaluate(work);
         if (d == kWait) continue;
         if (d == kGiveUp) {

@@ -56,6 +56,11 @@ class CM3HintCheckpoints {
 public:
     // The longest hint file name kept.
     static constexpr size_t kMaxFileName = 99;
+    // What the file may give one level: checkpoints, and conditions in one checkpoint (its ranges
+    // counted cell by cell; the whole grid once). A checkpoint past either is left out with a line
+    // on stderr. Our levels have a few checkpoints of a few conditions each.
+    static constexpr size_t kMaxCheckpoints = 256;
+    static constexpr size_t kMaxConditions = 304;
 
     explicit CM3HintCheckpoints(CM3* board) : Board(board) {}
 
@@ -86,7 +91,34 @@ public:
     void Fire(CM3HintCheckpoint& cp);
 
 private:
+    // Where each item (by serial number) and each zhuk stands, found the way
+    // CM3::FindConditionCell finds them, in one pass over the board per frame rather than one
+    // per condition: two open-addressed tables (value -> cell index) in fixed storage, so that
+    // making them afresh in a frame only moves a stamp on and allocates nothing.
+    class Finder {
+    public:
+        void Forget();
+        bool Find(const CM3& board, int value, bool zhuk, int* col, int* row);
+    private:
+        // Twice the cells, for items and incoming items; a power of two.
+        static constexpr unsigned kSlots = 1024;
+        struct Slot {
+            int value = 0, at = 0;
+            unsigned stamp = 0;   // the slot is in use in the tables of this stamp
+        };
+        struct Table {
+            Slot slots[kSlots];
+            void Put(int value, int at, unsigned stamp);
+            const Slot* Get(int value, unsigned stamp) const;
+        };
+        Table m_items, m_zhuks;
+        unsigned m_stamp = 1;
+        bool m_built = false;
+    };
+
     // Evaluates the conditions (Found, FoundCol/Row) and decides.
-    Decision Evaluate(CM3HintCheckpoint& cp) const;
+    Decision Evaluate(CM3HintCheckpoint& cp);
     CM3* Board;
+    Finder m_finder;
+    CM3HintCheckpoint m_work;   // the working copy of one evaluation, kept for its storage
 };

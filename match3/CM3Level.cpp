@@ -30,6 +30,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -38,8 +39,21 @@ namespace {
 int RandomInt(int lo, int hi) { return g_pPyx ? g_pPyx->Random_Int(lo, hi) : lo; }
 double RandomFloat(double lo, double hi) { return g_pPyx ? g_pPyx->Random_Float((float)lo, (float)hi) : lo; }
 
-void Log(const char* format, const char* what, int a = 0, int b = 0) {
-    if (g_pPyx) g_pPyx->System_Log(format, what, a, b);
+// A fault of a level or board file, on the engine's log.
+PYX_PRINTF(1, 2) void Log(const char* format, ...);
+void Log(const char* format, ...) {
+    if (!g_pPyx) return;
+    char line[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    g_pPyx->System_Log("%s", line);
+}
+
+// A cell of level file `file` whose attributes make no sense: what becomes of it.
+void CellLog(int file, int col, int row, const char* what) {
+    Log("level\\%03d.xml, cell %d,%d: %s", file, col, row, what);
 }
 
 int IntAttribute(const TiXmlElement* e, const char* name, int absent) {
@@ -67,7 +81,6 @@ int CM3::LevelFileNumber(const TiXmlDocument& table, int index) {
 void CM3::InitLevel(int index) {
     CompletedElementNo = 0;
     GameFinishedFlag = false;
-    if (g_pPyx) g_pPyx->System_Log("InitLevel %d", index);
     LevelIndex = index;
     Ready = false;
     FailReason = nullptr;
@@ -141,7 +154,7 @@ bool CM3::ReadLevelText(const char* text, const char* what) {
                     return true;
                 }
                 if (LevelInfo.KindCount >= CM3LevelInfo::kMaxKinds) {
-                    Log("%s: more than %d Item kinds; \"%s\" is left out", what, CM3LevelInfo::kMaxKinds);
+                    Log("%s: more than %d Item kinds; \"%s\" is left out", what, CM3LevelInfo::kMaxKinds, fname);
                     continue;
                 }
                 const int k = LevelInfo.KindCount;
@@ -321,7 +334,7 @@ void CM3::SetupLevel() {
                 case CM3Cell::A_AnyItem: {
                     int colour = A[CM3Cell::A_Item] != 0 ? A[CM3Cell::A_Item] - 1 : -1;
                     if (colour >= LevelInfo.KindCount) {
-                        Log("level cell %s%d,%d: Item names no kind of the level; the colour is drawn", "", c, r);
+                        CellLog(LevelInfo.FileNumber, c, r, "Item names no kind of the level; the colour is drawn");
                         colour = -1;
                     }
                     if (colour < -1) colour = -1;
@@ -345,7 +358,7 @@ void CM3::SetupLevel() {
                 case CM3Cell::A_Stone: {
                     CM3StoneItem* stone = new CM3StoneItem();
                     if (!stone->SetState(A[CM3Cell::A_Stone])) {
-                        Log("level cell %s%d,%d: a stone state outside 1..2 makes a plain stone", "", c, r);
+                        CellLog(LevelInfo.FileNumber, c, r, "a stone state outside 1..2 makes a plain stone");
                         stone->SetState(CM3StoneItem::kPlain);
                     }
                     stone->Col = stone->TargetCol = c;
@@ -365,7 +378,7 @@ void CM3::SetupLevel() {
                 case CM3Cell::A_Coin: {
                     int kind = A[CM3Cell::A_Coin];
                     if (kind < M3_COIN_PLAIN || kind > M3_COIN_WITHBUG) {
-                        Log("level cell %s%d,%d: a coin kind outside 1..9 makes a plain coin", "", c, r);
+                        CellLog(LevelInfo.FileNumber, c, r, "a coin kind outside 1..9 makes a plain coin");
                         kind = M3_COIN_PLAIN;
                     }
                     CM3CoinItem* coin = new CM3CoinItem();
@@ -381,7 +394,7 @@ void CM3::SetupLevel() {
                 case CM3Cell::A_BombBombButton: {
                     CM3BombBombButtonItem* bomb = new CM3BombBombButtonItem();
                     if (!bomb->SetColour(A[CM3Cell::A_BombBombButton])) {
-                        Log("level cell %s%d,%d: a bomb colour outside 1..2 makes no bomb", "", c, r);
+                        CellLog(LevelInfo.FileNumber, c, r, "a bomb colour outside 1..2 makes no bomb");
                         delete bomb;
                         break;
                     }
@@ -399,7 +412,7 @@ void CM3::SetupLevel() {
                     button->X = cell->X;
                     button->Y = cell->Y;
                     if (!button->SetColour(A[CM3Cell::A_BombButtonItem])) {
-                        Log("level cell %s%d,%d: a button colour outside 1..2 makes no button", "", c, r);
+                        CellLog(LevelInfo.FileNumber, c, r, "a button colour outside 1..2 makes no button");
                         delete button;
                         break;
                     }
@@ -433,7 +446,7 @@ void CM3::SetupLevel() {
                     const CM3Item* upper = above && above->Attr[CM3Cell::A_Bottle] != 0 ? above->Item : nullptr;
                     const bool isBottle = CM3Item::GetType(upper) == M3_ITEM_BOTTLE;
                     if (isBottle && !static_cast<const CM3BottleItem*>(upper)->Active) {
-                        Log("level cell %s%d,%d: a third bottle cell in a column is ignored", "", c, r);
+                        CellLog(LevelInfo.FileNumber, c, r, "a third bottle cell in a column is ignored");
                         break;
                     }
                     CM3BottleItem* bottle = new CM3BottleItem();
@@ -447,7 +460,7 @@ void CM3::SetupLevel() {
                     cannon->Row = cannon->TargetRow = r;
                     cannon->PlaceAtCell();
                     cannon->Setup(A[CM3Cell::A_Cannon]);
-                    if (cannon->IsInert()) Log("level cell %s%d,%d: a cannon without muzzle or fuse stays inert", "", c, r);
+                    if (cannon->IsInert()) CellLog(LevelInfo.FileNumber, c, r, "a cannon without muzzle or fuse stays inert");
                     item = cannon;
                     break;
                 }
@@ -501,7 +514,7 @@ void CM3::SetupLevel() {
                 cell->ToggleSpaceAlpha = 1.0;
             }
             if (A[CM3Cell::A_BombButton] < 0 || A[CM3Cell::A_BombButton] > 3)
-                Log("level cell %s%d,%d: a floor button colour outside 1..3 makes no button", "", c, r);
+                CellLog(LevelInfo.FileNumber, c, r, "a floor button colour outside 1..3 makes no button");
             else if (A[CM3Cell::A_BombButton]) {
                 cell->HasButton = true;
                 cell->ButtonColour = A[CM3Cell::A_BombButton];

@@ -29,6 +29,19 @@ bool IsAbsoluteName(const char* name) {
     return name[0] == '\\' || name[0] == '/' || name[1] == ':';
 }
 
+bool IsContainedName(const char* name) {
+    if (!name || !name[0] || IsAbsoluteName(name)) return false;
+    const char* component = name;
+    for (const char* p = name;; ++p) {
+        if (*p == '\\' || *p == '/' || *p == 0) {
+            const size_t n = size_t(p - component);
+            if (n == 0 || (n == 2 && component[0] == '.' && component[1] == '.')) return false;
+            if (*p == 0) return true;
+            component = p + 1;
+        }
+    }
+}
+
 static bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
@@ -78,8 +91,12 @@ std::string ResolveCase(const std::string& path) {
     return done;
 }
 
+// Opens a file for reading without waiting: a pipe or a device in place of a file must not hold
+// the game up (O_NONBLOCK changes nothing for regular files).
+static int OpenForReading(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+
 void* ReadWholeFile(const std::string& path, uint32_t* size) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) >= 0xFFFFFFFFull) {
@@ -135,7 +152,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
 
 bool MappedFile::Open(const std::string& path) {
     Close();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0) return false;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||

@@ -19,6 +19,11 @@ std::string SlashPath(const std::string& name);
 // A data name that is absolute: starts with a slash or backslash, or has a colon second.
 bool IsAbsoluteName(const char* name);
 
+// A data name that names a file inside the folder it is read from: not absolute, no ".."
+// component and no empty one (two separators in a row, a separator at the end); backslash and
+// '/' both separate. Names from data files are checked with it before the file system is asked.
+bool IsContainedName(const char* name);
+
 // `path` (already with '/') as it exists on disk: unchanged when it exists (or nothing better is
 // found), otherwise the components after the longest existing prefix matched ignoring case.
 std::string ResolveCase(const std::string& path);

@@ -1,12 +1,5 @@
 #include "framework/effects/Math2D.h"
 
-matrix3f& matrix3f::operator=(const matrix3f& o) {
-    m00 = o.m00; m01 = o.m01; m02 = o.m02;
-    m10 = o.m10; m11 = o.m11; m12 = o.m12;
-    m20 = o.m20; m21 = o.m21; m22 = o.m22;
-    return *this;
-}
-
 void matrix3f::Scale(matrix3f* out, float sx, float sy) {
     *out = matrix3f(sx, 0, 0, 0, sy, 0, 0, 0, 1);
 }

@@ -34,24 +34,20 @@ struct matrix4f {
     }
 };
 
-// A 2D affine transform for row vectors: (x, y) becomes (x m00 + y m10 + m20, x m01 + y m11 + m21).
-// The translation sits in the last row; m02 and m12 stay 0 and m22 stays 1.
-// a * b is the transform that applies b first, then a.
+// A 2D affine transform for row vectors: (x, y) becomes (x m[0][0] + y m[1][0] + m[2][0],
+// x m[0][1] + y m[1][1] + m[2][1]). The translation sits in the last row; m[0][2] and m[1][2]
+// stay 0 and m[2][2] stays 1. a * b is the transform that applies b first, then a.
 struct matrix3f {
-    float m00, m01, m02;
-    float m10, m11, m12;
-    float m20, m21, m22;
+    float m[3][3];
 
     // The identity.
-    matrix3f() : m00(1), m01(0), m02(0), m10(0), m11(1), m12(0), m20(0), m21(0), m22(1) {}
+    matrix3f() : m{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}} {}
     matrix3f(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21,
              float a22)
-        : m00(a00), m01(a01), m02(a02), m10(a10), m11(a11), m12(a12), m20(a20), m21(a21), m22(a22) {}
-    matrix3f(const matrix3f&) = default;
-    matrix3f& operator=(const matrix3f& o);
+        : m{{a00, a01, a02}, {a10, a11, a12}, {a20, a21, a22}} {}
 
-    float& at(int r, int c) { return (&m00)[r * 3 + c]; }
-    float at(int r, int c) const { return (&m00)[r * 3 + c]; }
+    float& at(int r, int c) { return m[r][c]; }
+    float at(int r, int c) const { return m[r][c]; }
 
     static void Scale(matrix3f* out, float sx, float sy);
     static void Translation(matrix3f* out, float tx, float ty);
@@ -62,6 +58,6 @@ struct matrix3f {
 
     // The point p transformed.
     vector2f Transform(const vector2f& p) const {
-        return vector2f(p.x * m00 + p.y * m10 + m20, p.x * m01 + p.y * m11 + m21);
+        return vector2f(p.x * m[0][0] + p.y * m[1][0] + m[2][0], p.x * m[0][1] + p.y * m[1][1] + m[2][1]);
     }
 };

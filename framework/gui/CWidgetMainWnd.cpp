@@ -110,6 +110,10 @@ bool CWidgetMainWnd::LoadFromFile(const char* file) {
     }
     for (const TiXmlElement* e = window->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (!IsWidgetElement(e)) continue;
+        if (widgets.size() >= kMaxWidgets) {
+            fprintf(stderr, "widgets: %s: more than %zu widgets; the rest are left out\n", file, kMaxWidgets);
+            break;
+        }
         CWidget* w = CreateWidget(e, this);
         if (!w) {
             fprintf(stderr, "widgets: %s: bad <%s> element (line %d)\n", file, e->Value(), e->Row());

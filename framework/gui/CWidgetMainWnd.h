@@ -15,7 +15,10 @@ public:
     void Render(int layer, void* param) override;
 
     // Reads a widget-window file ("window" element with its widget elements) into this window.
+    // At most kMaxWidgets widgets are read (ours have a few); the rest are left out with a line
+    // on stderr.
     bool LoadFromFile(const char* file);
+    static constexpr size_t kMaxWidgets = 1024;
     // Appends a widget made by the caller (owned unless its notOwned flag is set).
     void AddWidget(CWidget* widget);
     // Takes the widget out of the window and the render list (the caller keeps it).

@@ -190,6 +190,9 @@ bool CResourceManager::LoadTexPack(const char* file) {
     if (!pack) return false;
     const char* atlasFile = pack->Attribute("file");
     if (!atlasFile) return false;
+    // A list may name a pack twice; a second texture of the same atlas would only take memory.
+    for (const SpriteEntry* e : m_sprites)
+        if (e->atlas && e->file == file) return true;
     pyxTexture tex = g_pPyx->Texture_Load(atlasFile, 0, false);
     if (!tex) return false;
 
@@ -205,7 +208,12 @@ bool CResourceManager::LoadTexPack(const char* file) {
     const float th = (float)g_pPyx->Texture_GetHeight(tex, false);
 
     bool ok = true;
+    int pictures = 0;
     for (TiXmlElement* t = pack->FirstChildElement("texture"); t; t = t->NextSiblingElement("texture")) {
+        if (++pictures > kMaxPackPictures) {
+            fprintf(stderr, "%s: more than %d pictures; the rest are left out\n", file, kMaxPackPictures);
+            break;
+        }
         const char* name = t->Attribute("name");
         int x = 0, y = 0, w = 0, h = 0;
         if (!name || t->QueryIntAttribute("x", &x) != TIXML_SUCCESS ||
@@ -367,8 +375,13 @@ bool CResourceManager::LoadFonts() {
     GetScreenScale(&kx, &ky);
     TiXmlDocument doc;
     if (!LoadXmlFile("fonts\\fonts.xml", doc)) return false;
+    size_t fonts = 0;
     for (TiXmlElement* el = doc.FirstChildElement(); el; el = el->NextSiblingElement()) {
         if (el->ValueStr() != "font") continue;
+        if (++fonts > kMaxFonts) {
+            fprintf(stderr, "fonts\\fonts.xml: more than %zu fonts; the rest are left out\n", kMaxFonts);
+            break;
+        }
         const char* name = el->Attribute("name");
         const char* tex = el->Attribute("tex");
         const char* fnt = el->Attribute("fnt");

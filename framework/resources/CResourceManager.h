@@ -66,7 +66,10 @@ public:
     static char* LoadTextResource(const char* file);
     // Registers the sub-rectangles of a texture pack as sprites. False when the file or atlas
     // is bad (nothing registered) or when a "texture" child lacks an attribute (others kept).
+    // A pack already registered is not loaded again; at most kMaxPackPictures pictures of one
+    // pack are registered, the rest left out with a line on stderr.
     bool LoadTexPack(const char* file);
+    static constexpr int kMaxPackPictures = 4096;
 
     // Give back one hold; the last one frees the picture (its texture) or the scene.
     void ReleaseSprite(CSprite* sprite);
@@ -84,8 +87,10 @@ public:
     void ClearBpsParams();
     void Clear();
 
-    // Fonts: "fonts\fonts.xml"; AddFont takes names relative to "fonts\".
+    // Fonts: "fonts\fonts.xml"; AddFont takes names relative to "fonts\". The list may name at
+    // most kMaxFonts fonts (the game has about a dozen); the rest are left out with a line on stderr.
     bool LoadFonts();
+    static constexpr size_t kMaxFonts = 256;
     CFont* AddFont(const char* name, const char* textureFile, const char* glyphFile, double xScale,
                    double yScale);
     bool ApplyFontScale();

@@ -48,6 +48,10 @@ bool ParseXmlText(TiXmlDocument& doc, const char* text, const char* what) {
         fprintf(stderr, "%s: cannot be read\n", what);
         return false;
     }
+    if (strnlen(text, kXmlMaxBytes + 1) > kXmlMaxBytes) {
+        fprintf(stderr, "%s: longer than the %zu bytes an XML file may have, not read\n", what, kXmlMaxBytes);
+        return false;
+    }
     if (!XmlNestingWithin(text, kXmlMaxNesting)) {
         fprintf(stderr, "%s: nests deeper than %d elements, not read\n", what, kXmlMaxNesting);
         return false;

@@ -111,11 +111,6 @@ void CPicturesSet::SortByZ() {
                      [](const Element& a, const Element& b) { return a.z < b.z; });
 }
 
-void CPicturesSet::Clear() {
-    for (Element& e : elements) ReleaseElement(e);
-    elements.clear();
-}
-
 double CPicturesSet::GetCustomValue(const char* key) const {
     if (!key) return 0.0;
     auto it = customValues.find(key);
@@ -131,53 +126,79 @@ bool HoldsSprite(int type) {
     return type == CPicturesSet::ELEMENT_TEXTURE || type == CPicturesSet::ELEMENT_BUTTON ||
            type == CPicturesSet::ELEMENT_CHECKBOX || type == CPicturesSet::ELEMENT_SLIDER;
 }
+}  // namespace
 
-// Whether any element of a live set still shows the picture.
-bool PictureInUse(const CSprite* sprite) {
-    for (const CPicturesSet* set : g_PicturesSets) {
-        for (const CPicturesSet::Element& e : set->elements) {
-            if (HoldsSprite(e.type) && e.resource == sprite) return true;
-            if (e.picture2 == sprite || e.picture3 == sprite || e.picture4 == sprite) return true;
-            if (e.type == CPicturesSet::ELEMENT_SEQUENCE && e.resource) {
-                const auto* seq = static_cast<const CPicturesSet::Sequence*>(e.resource);
-                if (std::find(seq->frames.begin(), seq->frames.end(), sprite) != seq->frames.end())
-                    return true;
-            }
-        }
+// How many elements of the live sets show each picture and play each scene, counted in one pass
+// over the live sets, so that clearing a set of many elements does not walk them all again for
+// every picture it gives back.
+struct CPicturesSet::Holders {
+    std::unordered_map<const void*, int> pictures, scenes;
+
+    Holders() {
+        for (const CPicturesSet* set : g_PicturesSets)
+            for (const Element& e : set->elements) Count(e, 1);
     }
-    return false;
-}
+    // The element lets go of everything it holds.
+    void Drop(const Element& e) { Count(e, -1); }
+    bool Shown(const CSprite* sprite) const { return Held(pictures, sprite); }
+    bool Played(const CScene2D* scene) const { return Held(scenes, scene); }
 
-bool SceneInUse(const CScene2D* scene) {
-    for (const CPicturesSet* set : g_PicturesSets)
-        for (const CPicturesSet::Element& e : set->elements)
-            if (e.type == CPicturesSet::ELEMENT_SCN && e.resource &&
-                static_cast<const CSceneAnim*>(e.resource)->scene == scene)
-                return true;
-    return false;
+private:
+    static bool Held(const std::unordered_map<const void*, int>& counts, const void* p) {
+        auto it = counts.find(p);
+        return it != counts.end() && it->second > 0;
+    }
+    void Count(const Element& e, int d) {
+        auto add = [&](std::unordered_map<const void*, int>& counts, const void* p) {
+            if (p) counts[p] += d;
+        };
+        if (HoldsSprite(e.type)) add(pictures, e.resource);
+        add(pictures, e.picture2);
+        add(pictures, e.picture3);
+        add(pictures, e.picture4);
+        if (e.type == ELEMENT_SEQUENCE && e.resource)
+            for (const CSprite* frame : static_cast<const Sequence*>(e.resource)->frames) add(pictures, frame);
+        if (e.type == ELEMENT_SCN && e.resource) add(scenes, static_cast<const CSceneAnim*>(e.resource)->scene);
+    }
+};
+
+namespace {
+// Whether releasing the element gives anything back or deletes anything.
+bool HoldsSomething(const CPicturesSet::Element& e) {
+    return e.ownsResource || e.ownsAnim || e.type == CPicturesSet::ELEMENT_SEQUENCE;
 }
 }  // namespace
+
+void CPicturesSet::Clear() {
+    // The counts are needed only when something is given back to the cache.
+    if (std::any_of(elements.begin(), elements.end(), HoldsSomething)) {
+        Holders holders;
+        for (Element& e : elements) ReleaseElement(e, holders);
+    }
+    elements.clear();
+}
 
 // Gives back the element's hold on a picture. Elements may share one hold (a picture handed to
 // two of them), so while another live element shows it the hold is kept; holders outside the
 // picture sets (widgets, the cursor, scenes, the board) have holds of their own in the cache.
-void CPicturesSet::ReleasePicture(CSprite* sprite) {
-    if (!sprite || !g_pResourceManager || PictureInUse(sprite)) return;
+void CPicturesSet::ReleasePicture(CSprite* sprite, const Holders& holders) {
+    if (!sprite || !g_pResourceManager || holders.Shown(sprite)) return;
     g_pResourceManager->ReleaseSprite(sprite);
 }
 
-// The element's references are cleared before anything is released, so that the in-use test
-// does not count the element itself.
-void CPicturesSet::ReleaseElement(Element& e) {
+// The element lets go of its references before anything is released, so that the in-use counts
+// do not count the element itself.
+void CPicturesSet::ReleaseElement(Element& e, Holders& holders) {
     if (e.type == ELEMENT_SEQUENCE) {
         auto* seq = static_cast<Sequence*>(e.resource);
+        holders.Drop(e);
         e.resource = nullptr;
         if (seq) {
             if (e.ownsResource) {
                 std::vector<CSprite*> frames;
                 frames.swap(seq->frames);
                 seq->frameCount = 0;
-                for (CSprite* frame : frames) ReleasePicture(frame);
+                for (CSprite* frame : frames) ReleasePicture(frame, holders);
             }
             delete seq;
         }
@@ -186,6 +207,7 @@ void CPicturesSet::ReleaseElement(Element& e) {
     if (!e.ownsResource) {
         // A scene the set did not take over stays cached, but the player made for it is the set's.
         if (e.type == ELEMENT_SCN && e.ownsAnim) {
+            holders.Drop(e);
             auto* anim = static_cast<CSceneAnim*>(e.resource);
             e.resource = nullptr;
             if (anim) anim->scene = nullptr;
@@ -193,11 +215,12 @@ void CPicturesSet::ReleaseElement(Element& e) {
         }
         return;
     }
+    holders.Drop(e);
     switch (e.type) {
     case ELEMENT_TEXTURE: {
         CSprite* sprite = e.Sprite();
         e.resource = nullptr;
-        if (sprite && !sprite->subRect) ReleasePicture(sprite);
+        if (sprite && !sprite->subRect) ReleasePicture(sprite, holders);
         break;
     }
     case ELEMENT_SCN: {
@@ -207,7 +230,7 @@ void CPicturesSet::ReleaseElement(Element& e) {
             CScene2D* scene = anim->scene;
             anim->scene = nullptr;
             delete anim;
-            if (scene && g_pResourceManager && !SceneInUse(scene)) g_pResourceManager->ReleaseScene(scene);
+            if (scene && g_pResourceManager && !holders.Played(scene)) g_pResourceManager->ReleaseScene(scene);
         }
         break;
     }
@@ -240,7 +263,7 @@ void CPicturesSet::ReleaseElement(Element& e) {
         e.picture2 = e.picture3 = e.picture4 = nullptr;
         if (e.type == ELEMENT_CHECKBOX) pics[2] = pics[3] = nullptr;
         if (e.type == ELEMENT_SLIDER) pics[1] = pics[2] = nullptr;
-        for (CSprite* p : pics) ReleasePicture(p);
+        for (CSprite* p : pics) ReleasePicture(p, holders);
         break;
     }
     default:
@@ -252,83 +275,114 @@ void CPicturesSet::RemoveElement(int id) {
     auto it = std::find_if(elements.begin(), elements.end(), [id](const Element& e) { return e.id == id; });
     if (it == elements.end()) return;
     // Pictures of buttons, check boxes and sliders stay cached; everything else owned goes.
-    if (it->type != ELEMENT_BUTTON && it->type != ELEMENT_CHECKBOX && it->type != ELEMENT_SLIDER)
-        ReleaseElement(*it);
+    if (it->type != ELEMENT_BUTTON && it->type != ELEMENT_CHECKBOX && it->type != ELEMENT_SLIDER && HoldsSomething(*it)) {
+        Holders holders;
+        ReleaseElement(*it, holders);
+    }
     elements.erase(it);
 }
 
 // ---- by-id operations ------------------------------------------------------------------------
 
-#define FOR_ID(id) for (Element& e : elements) if (e.id == (id))
+CPicturesSet::IdIndex::IdIndex(CPicturesSet& set) : m_set(set), m_previous(set.m_ids) { set.m_ids = this; }
 
-void CPicturesSet::FadeInElement(int id, double seconds) { FOR_ID(id) e.animator.FadeIn(seconds); }
-void CPicturesSet::FadeOutElement(int id, double seconds) { FOR_ID(id) e.animator.FadeOut(seconds); }
+CPicturesSet::IdIndex::~IdIndex() { m_set.m_ids = m_previous; }
+
+const std::vector<size_t>& CPicturesSet::IdIndex::Of(int id) {
+    for (; m_indexed < m_set.elements.size(); ++m_indexed) m_byId[m_set.elements[m_indexed].id].push_back(m_indexed);
+    static const std::vector<size_t> none;
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? none : it->second;
+}
+
+template <class F>
+void CPicturesSet::ForId(int id, F f) {
+    if (m_ids) {
+        for (size_t i : m_ids->Of(id)) f(elements[i]);
+        return;
+    }
+    for (Element& e : elements)
+        if (e.id == id) f(e);
+}
+
+void CPicturesSet::FadeInElement(int id, double seconds) {
+    ForId(id, [&](Element& e) { e.animator.FadeIn(seconds); });
+}
+void CPicturesSet::FadeOutElement(int id, double seconds) {
+    ForId(id, [&](Element& e) { e.animator.FadeOut(seconds); });
+}
 void CPicturesSet::FadeInElementFlash(int id, double seconds, double rise, double fall, int flashCount) {
-    FOR_ID(id) e.animator.FadeInFlash(seconds, rise, fall, flashCount);
+    ForId(id, [&](Element& e) { e.animator.FadeInFlash(seconds, rise, fall, flashCount); });
 }
 void CPicturesSet::FadeOutElementFlash(int id, double seconds, double rise, double fall, int flashCount) {
-    FOR_ID(id) e.animator.FadeOutFlash(seconds, rise, fall, flashCount);
+    ForId(id, [&](Element& e) { e.animator.FadeOutFlash(seconds, rise, fall, flashCount); });
 }
 void CPicturesSet::StartElementBlink(int id, double period, double minAlpha, double maxAlpha) {
-    FOR_ID(id) e.animator.StartBlink(period, minAlpha, maxAlpha);
+    ForId(id, [&](Element& e) { e.animator.StartBlink(period, minAlpha, maxAlpha); });
 }
-void CPicturesSet::StopElementBlink(int id) { FOR_ID(id) e.animator.StopBlink(); }
+void CPicturesSet::StopElementBlink(int id) { ForId(id, [&](Element& e) { e.animator.StopBlink(); }); }
 void CPicturesSet::StartElementSway(int id, double periodX, double amplitudeX, double periodY,
                                     double amplitudeY) {
-    FOR_ID(id) e.animator.StartSway(periodX, amplitudeX, periodY, amplitudeY);
+    ForId(id, [&](Element& e) { e.animator.StartSway(periodX, amplitudeX, periodY, amplitudeY); });
 }
 void CPicturesSet::StartElementDrift(int id, double timeX, double minX, double maxX, double timeY,
                                      double minY, double maxY, double startX, double startY) {
-    FOR_ID(id) e.animator.StartDrift(timeX, minX, maxX, timeY, minY, maxY, startX, startY);
+    ForId(id, [&](Element& e) { e.animator.StartDrift(timeX, minX, maxX, timeY, minY, maxY, startX, startY); });
 }
-void CPicturesSet::StartElementSpin(int id, double period) { FOR_ID(id) e.animator.StartSpin(period); }
+void CPicturesSet::StartElementSpin(int id, double period) {
+    ForId(id, [&](Element& e) { e.animator.StartSpin(period); });
+}
 
 void CPicturesSet::FireElement(int id) {
-    FOR_ID(id) {
-        if (!e.resource) continue;
+    ForId(id, [&](Element& e) {
+        if (!e.resource) return;
         if (e.type == ELEMENT_PS) static_cast<CParticleSystem*>(e.resource)->Fire();
         else if (e.type == ELEMENT_PSB) static_cast<CBeamSystem*>(e.resource)->Fire();
-    }
+    });
 }
 
 void CPicturesSet::StopElement(int id) {
-    FOR_ID(id) {
-        if (!e.resource) continue;
+    ForId(id, [&](Element& e) {
+        if (!e.resource) return;
         if (e.type == ELEMENT_PS) static_cast<CParticleSystem*>(e.resource)->Stop(false);
         else if (e.type == ELEMENT_PSB) static_cast<CBeamSystem*>(e.resource)->Stop(false);
-    }
+    });
 }
 
 void CPicturesSet::SetElementAlpha(int id, double a) {
-    FOR_ID(id) {
+    ForId(id, [&](Element& e) {
         e.alpha = a;
         e.animator.value = a;
-    }
+    });
 }
-void CPicturesSet::SetElementAlphaMultiplier(int id, double factor) { FOR_ID(id) e.alphaMultiplier = factor; }
-void CPicturesSet::SetElementAdditive(int id, bool on) { FOR_ID(id) e.additive = on; }
-void CPicturesSet::SetElementValue(int id, double value) { FOR_ID(id) e.value = value; }
-void CPicturesSet::SetElementScale(int id, double scale) { FOR_ID(id) e.scale = scale; }
+void CPicturesSet::SetElementAlphaMultiplier(int id, double factor) {
+    ForId(id, [&](Element& e) { e.alphaMultiplier = factor; });
+}
+void CPicturesSet::SetElementAdditive(int id, bool on) { ForId(id, [&](Element& e) { e.additive = on; }); }
+void CPicturesSet::SetElementValue(int id, double value) { ForId(id, [&](Element& e) { e.value = value; }); }
+void CPicturesSet::SetElementScale(int id, double scale) { ForId(id, [&](Element& e) { e.scale = scale; }); }
 void CPicturesSet::FitElementText(int id) {
-    FOR_ID(id) {
-        if (e.type != ELEMENT_TEXT) continue;
+    ForId(id, [&](Element& e) {
+        if (e.type != ELEMENT_TEXT) return;
         const CFont* font = static_cast<const CFont*>(e.resource);
         e.scale = 1.0;
-        if (!font || !e.text) continue;
+        if (!font || !e.text) return;
         const double box = e.x2 - e.x;   // not positive without a box (x2 unset)
         const double width = font->GetTextWidth(e.text, 1.0);
         if (width > box && box > 0) e.scale = box / width;
-    }
+    });
 }
-void CPicturesSet::SetElementScaleCentred(int id, bool on) { FOR_ID(id) e.scaleCentred = on; }
-void CPicturesSet::SetElementActive(int id, bool on) { FOR_ID(id) e.active = on; }
-void CPicturesSet::SetElementChecked(int id, bool on) { FOR_ID(id) e.checked = on; }
+void CPicturesSet::SetElementScaleCentred(int id, bool on) {
+    ForId(id, [&](Element& e) { e.scaleCentred = on; });
+}
+void CPicturesSet::SetElementActive(int id, bool on) { ForId(id, [&](Element& e) { e.active = on; }); }
+void CPicturesSet::SetElementChecked(int id, bool on) { ForId(id, [&](Element& e) { e.checked = on; }); }
 void CPicturesSet::SetElementGlowSpeed(int id, double seconds) {
-    FOR_ID(id) e.glowSpeed = seconds != 0 ? 1.0 / seconds : 0.0;
+    ForId(id, [&](Element& e) { e.glowSpeed = seconds != 0 ? 1.0 / seconds : 0.0; });
 }
 
 void CPicturesSet::SetElementPosition(int id, double x, double y, double x2, double y2) {
-    FOR_ID(id) {
+    ForId(id, [&](Element& e) {
         const double ddx = x - e.x, ddy = y - e.y;
         e.x = x;
         e.y = y;
@@ -342,62 +396,72 @@ void CPicturesSet::SetElementPosition(int id, double x, double y, double x2, dou
         }
         if (x2 >= 0) e.x2 = x2;
         if (y2 >= 0) e.y2 = y2;
-    }
+    });
 }
 
-void CPicturesSet::SetElementRelative(int id, int relId) { FOR_ID(id) e.relId = relId; }
+void CPicturesSet::SetElementRelative(int id, int relId) { ForId(id, [&](Element& e) { e.relId = relId; }); }
 void CPicturesSet::SetElementSubRect(int id, double fx0, double fx1, double fy0, double fy1) {
-    FOR_ID(id) {
+    ForId(id, [&](Element& e) {
         e.partFlag = 1;
         e.fx0 = fx0;
         e.fx1 = fx1;
         e.fy0 = fy0;
         e.fy1 = fy1;
-    }
+    });
 }
 void CPicturesSet::SetElementShift(int id, double shiftX, double shiftY, double start, double end) {
-    FOR_ID(id) {
+    ForId(id, [&](Element& e) {
         e.shiftX = shiftX;
         e.shiftY = shiftY;
         e.shiftStart = start;
         e.shiftEnd = end;
-    }
+    });
 }
-void CPicturesSet::SetElementClickSound(int id, CSoundEffect* sound) { FOR_ID(id) e.clickSound = sound; }
+void CPicturesSet::SetElementClickSound(int id, CSoundEffect* sound) {
+    ForId(id, [&](Element& e) { e.clickSound = sound; });
+}
 
 // An owned text is replaced in its own storage (the pointer stays while the text fits the room
 // reserved for it). A caller's buffer is never written: its size is unknown, so the element
 // switches to an owned copy instead.
 void CPicturesSet::SetElementText(int id, const char* s) {
     if (!s) s = "";
-    FOR_ID(id) {
-        if (!e.text) continue;
+    ForId(id, [&](Element& e) {
+        if (!e.text) return;
         if (e.textStore && e.text == e.textStore->data()) {
             e.textStore->assign(s);
             e.text = &(*e.textStore)[0];
         } else {
             e.SetOwnedText(s);
         }
-    }
+    });
 }
 
 void CPicturesSet::SetElementTextBuffer(int id, char* buffer) {
-    FOR_ID(id) {
+    ForId(id, [&](Element& e) {
         if (e.ownsResource) e.DropOwnedText();
         e.text = buffer;
-    }
+    });
 }
 
-void CPicturesSet::SetElementResource(int id, void* resource) { FOR_ID(id) e.resource = resource; }
-void CPicturesSet::SetElementWrap(int id, bool on) { FOR_ID(id) e.wrap = on; }
-void CPicturesSet::SetElementWrapWidth(int id, int pixels) { FOR_ID(id) e.wrapWidth = pixels; }
-void CPicturesSet::SetElementLineSpace(int id, int pixels) { FOR_ID(id) e.lineSpace = pixels; }
-void CPicturesSet::SetElementZ(int id, int newZ) { FOR_ID(id) e.z = newZ; }
-void CPicturesSet::SetElementAutoRemove(int id) { FOR_ID(id) e.ownsResource = 1; }
-
-#undef FOR_ID
+void CPicturesSet::SetElementResource(int id, void* resource) {
+    ForId(id, [&](Element& e) { e.resource = resource; });
+}
+void CPicturesSet::SetElementWrap(int id, bool on) { ForId(id, [&](Element& e) { e.wrap = on; }); }
+void CPicturesSet::SetElementWrapWidth(int id, int pixels) {
+    ForId(id, [&](Element& e) { e.wrapWidth = pixels; });
+}
+void CPicturesSet::SetElementLineSpace(int id, int pixels) {
+    ForId(id, [&](Element& e) { e.lineSpace = pixels; });
+}
+void CPicturesSet::SetElementZ(int id, int newZ) { ForId(id, [&](Element& e) { e.z = newZ; }); }
+void CPicturesSet::SetElementAutoRemove(int id) { ForId(id, [&](Element& e) { e.ownsResource = 1; }); }
 
 const CPicturesSet::Element* CPicturesSet::FindFirst(int id) const {
+    if (m_ids) {
+        const std::vector<size_t>& of = m_ids->Of(id);
+        return of.empty() ? nullptr : &elements[of.front()];
+    }
     for (const Element& e : elements)
         if (e.id == id) return &e;
     return nullptr;

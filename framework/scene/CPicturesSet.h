@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CMessage;
@@ -116,6 +117,32 @@ public:
         void DropOwnedText();
 
         CSprite* Sprite() const { return static_cast<CSprite*>(resource); }
+    };
+
+    // What a picture-set file may bring: elements of the whole set, elements sharing one id, holes
+    // ("Exclude") in one picture and "Custom" values. The rest of such a list is left out with a
+    // line on stderr. Our screens hold a few hundred elements, a handful with one id.
+    static constexpr size_t kMaxElements = 65536;
+    static constexpr size_t kMaxSharedId = 256;
+    static constexpr int kMaxExcludes = 64;
+    static constexpr size_t kMaxCustomValues = 1024;
+
+    // The elements of each id by list position, installed in the set for a stretch of work in which
+    // its list only grows (a file being read, a frame being drawn): by-id work then visits the
+    // elements of its id alone instead of the whole list. Elements added meanwhile are taken in
+    // when next asked for; removing or reordering elements while one is installed is not allowed.
+    class IdIndex {
+    public:
+        explicit IdIndex(CPicturesSet& set);
+        ~IdIndex();
+        IdIndex(const IdIndex&) = delete;
+        IdIndex& operator=(const IdIndex&) = delete;
+        const std::vector<size_t>& Of(int id);
+    private:
+        CPicturesSet& m_set;
+        IdIndex* m_previous;
+        std::unordered_map<int, std::vector<size_t>> m_byId;
+        size_t m_indexed = 0;
     };
 
     CPicturesSet(CMessage* owner, int z);
@@ -240,6 +267,11 @@ private:
     // rel_id chains deeper than this are treated as broken (a cycle in the data).
     enum { MAX_RELATIVE_DEPTH = 16 };
 
+    IdIndex* m_ids = nullptr;   // installed by an IdIndex, else null
+
+    // Calls f on every element with the id, in list order.
+    template <class F>
+    void ForId(int id, F f);
     const Element* FindFirst(int id) const;
     bool ResolvePosition(int id, double* x, double* y, int depth) const;
     bool TakesInput() const;
@@ -247,9 +279,11 @@ private:
     void DragSlider(Element& e, double px, double py);
     void Notify(int id);
     // Gives an owned element's resources back (full: also texts and sequences).
-    void ReleaseElement(Element& e);
-    void ReleasePicture(CSprite* sprite);
+    struct Holders;
+    void ReleaseElement(Element& e, Holders& holders);
+    void ReleasePicture(CSprite* sprite, const Holders& holders);
     void RenderText(const Element& e, double dx, double dy);
+    void DrawElements();
 };
 
 // Every live set in creation order; the last one takes the mouse.

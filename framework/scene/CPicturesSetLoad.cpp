@@ -2,6 +2,7 @@
 // screens building elements in code share.
 #include "framework/scene/CPicturesSet.h"
 
+#include "engine/pyx.h"
 #include "framework/Globals.h"
 #include "framework/effects/CBeamSystem.h"
 #include "framework/effects/CParticleSystem.h"
@@ -19,9 +20,11 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -358,13 +361,11 @@ CPicturesSet::Element& PlacedElement(CPicturesSet& set, int type, int id, int z,
 }  // namespace
 
 int CPicturesSet::AddTexture(CSprite* picture, int id, double x, double y, int z) {
-    Element& e = PlacedElement(*this, ELEMENT_TEXTURE, id, z, x, y, picture);
-    return e.id;
+    return PlacedElement(*this, ELEMENT_TEXTURE, id, z, x, y, picture).id;
 }
 
 int CPicturesSet::AddScene(CSceneAnim* scene, int id, double x, double y, int z) {
-    Element& e = PlacedElement(*this, ELEMENT_SCN, id, z, x, y, scene);
-    return e.id;
+    return PlacedElement(*this, ELEMENT_SCN, id, z, x, y, scene).id;
 }
 
 int CPicturesSet::AddPs(CParticleSystem* ps, int id, double x, double y, int z) {
@@ -474,8 +475,7 @@ int CPicturesSet::AddSlider(double x, double y, CSprite* bar, double knobOffsetX
 }
 
 int CPicturesSet::AddSequence(Sequence* sequence, int id, double x, double y, int z) {
-    Element& e = PlacedElement(*this, ELEMENT_SEQUENCE, id, z, x, y, sequence);
-    return e.id;
+    return PlacedElement(*this, ELEMENT_SEQUENCE, id, z, x, y, sequence).id;
 }
 
 int CPicturesSet::AddGhost(int num, int id, double x, double y, int z) {
@@ -490,22 +490,80 @@ int CPicturesSet::AddGhost(int num, int id, double x, double y, int z) {
 
 namespace {
 
-void LoadTexture(CPicturesSet& set, const TiXmlElement* el) {
+// One file being read into a set: its name for the messages, the elements of each id (so that
+// the attributes applied by id visit that id's elements, not the whole list) and which of the
+// bounds a message was already given for.
+class Reader {
+public:
+    Reader(CPicturesSet& s, const char* f) : set(s), file(f), m_ids(s) {}
+
+    // Room for one more element with `id` (0: the next automatic id, which no element has yet).
+    // False, said once on stderr, when the set or that id's elements are full.
+    bool Room(int id) {
+        if (set.elements.size() >= CPicturesSet::kMaxElements) {
+            Say(&m_saidFull, "more than %zu elements; the rest are left out", CPicturesSet::kMaxElements);
+            return false;
+        }
+        if (id != 0 && m_ids.Of(id).size() >= CPicturesSet::kMaxSharedId) {
+            Say(&m_saidShared, "more than %zu elements with one id (%d); the rest of them are left out",
+                CPicturesSet::kMaxSharedId, id);
+            return false;
+        }
+        return true;
+    }
+    bool Full() const { return m_saidFull; }
+    // Once per file, the line that says which of its lists ran over its bound.
+    PYX_PRINTF(3, 4) void Say(bool* said, const char* format, ...);
+
+    CPicturesSet& set;
+    const char* const file;
+    bool saidHoles = false, saidCustom = false;
+
+private:
+    CPicturesSet::IdIndex m_ids;
+    bool m_saidFull = false, m_saidShared = false;
+};
+
+void Reader::Say(bool* said, const char* format, ...) {
+    if (*said) return;
+    *said = true;
+    char line[300];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    std::fprintf(stderr, "%s: %s\n", file, line);
+}
+
+void LoadTexture(Reader& r, const TiXmlElement* el) {
+    const int id0 = ReadI(el, "id", 0);
+    if (!r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     const Common c(el, 0, 0);
     CSprite* picture = Picture(el->Attribute("fname"));
-    const int id = set.AddTexture(picture, ReadI(el, "id", 0), c.x, c.y, ReadI(el, "z", 0));
+    const int id = set.AddTexture(picture, id0, c.x, c.y, ReadI(el, "z", 0));
     ApplyCommon(set, id, c,
                 A_ALPHA | A_REL | A_SWAY | A_DRIFT | A_AUTOREMOVE | A_SCALE | A_ALPHA_MUL |
                     A_ADDITIVE | A_ANGLE | A_ROTATING | A_FLASH | A_SHIFT);
     if (!picture) return;
+    int holes = 0;
     for (const TiXmlElement* ex = el->FirstChildElement("Exclude"); ex;
-         ex = ex->NextSiblingElement("Exclude"))
+         ex = ex->NextSiblingElement("Exclude")) {
+        // Every hole rewrites the whole picture.
+        if (++holes > CPicturesSet::kMaxExcludes) {
+            r.Say(&r.saidHoles, "a Texture with more than %d Exclude holes; the rest are left out",
+                  CPicturesSet::kMaxExcludes);
+            break;
+        }
         ClearExclude(picture, ex);
+    }
 }
 
-void LoadSequence(CPicturesSet& set, const TiXmlElement* el) {
+void LoadSequence(Reader& r, const TiXmlElement* el) {
     const char* pattern = el->Attribute("fname");
-    if (!pattern) return;
+    const int id0 = ReadI(el, "id", 0);
+    if (!pattern || !r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     auto* seq = new CPicturesSet::Sequence;
     seq->LoadFrames(pattern);
     // A sequence without a single frame would have nothing to show or to step through.
@@ -514,22 +572,24 @@ void LoadSequence(CPicturesSet& set, const TiXmlElement* el) {
         return;
     }
     const Common c(el, 0, 0);
-    const int id = set.AddSequence(seq, ReadI(el, "id", 0), c.x, c.y, ReadI(el, "z", 0));
+    const int id = set.AddSequence(seq, id0, c.x, c.y, ReadI(el, "z", 0));
     ApplyCommon(set, id, c, A_ALPHA | A_REL | A_SWAY);
     const double fps = ReadD(el, "fps", 0);
     if (fps != 0) seq->frameTime = 1.0 / fps;
     ApplyCommon(set, id, c, A_AUTOREMOVE | A_SCALE | A_ANGLE | A_ROTATING | A_FLASH | A_SHIFT);
 }
 
-void LoadScene(CPicturesSet& set, const TiXmlElement* el) {
+void LoadScene(Reader& r, const TiXmlElement* el) {
     const char* file = el->Attribute("fname");
-    if (!file || !g_pResourceManager) return;
+    const int id0 = ReadI(el, "id", 0);
+    if (!file || !g_pResourceManager || !r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     CScene2D* scene = g_pResourceManager->GetScene(file);
     if (!scene) return;
     const Common c(el, 512, 384);
     auto* anim = new CSceneAnim;
     anim->scene = scene;
-    const int id = set.AddScene(anim, ReadI(el, "id", 0), c.x, c.y, ReadI(el, "z", 0));
+    const int id = set.AddScene(anim, id0, c.x, c.y, ReadI(el, "z", 0));
     set.elements.back().ownsAnim = 1;
     ApplyCommon(set, id, c, A_ALPHA | A_REL | A_SWAY);
     const double fps = ReadD(el, "fps", 0);
@@ -539,9 +599,11 @@ void LoadScene(CPicturesSet& set, const TiXmlElement* el) {
                 A_AUTOREMOVE | A_SCALE | A_ANGLE | A_ROTATING | A_FLASH | A_SHIFT | A_ACTIVE);
 }
 
-void LoadPsb(CPicturesSet& set, const TiXmlElement* el) {
+void LoadPsb(Reader& r, const TiXmlElement* el) {
     const char* file = el->Attribute("fname");
-    if (!file || !g_pResourceManager) return;
+    const int id0 = ReadI(el, "id", 0);
+    if (!file || !g_pResourceManager || !r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     CBpsParam* param = g_pResourceManager->GetBpsParam(file);
     if (!param) return;
     const Common c(el, 0, 0);
@@ -550,13 +612,15 @@ void LoadPsb(CPicturesSet& set, const TiXmlElement* el) {
     psb->x = (float)c.x;
     psb->y = (float)c.y;
     if (ReadI(el, "fire", 0) != 0) psb->Fire();
-    const int id = set.AddPsb(psb, ReadI(el, "id", 0), c.x, c.y, ReadI(el, "z", 0));
+    const int id = set.AddPsb(psb, id0, c.x, c.y, ReadI(el, "z", 0));
     ApplyCommon(set, id, c, A_ALPHA | A_REL | A_SWAY | A_SHIFT);
 }
 
-void LoadPs(CPicturesSet& set, const TiXmlElement* el) {
+void LoadPs(Reader& r, const TiXmlElement* el) {
     const char* file = el->Attribute("fname");
-    if (!file || !g_pResourceManager) return;
+    const int id0 = ReadI(el, "id", 0);
+    if (!file || !g_pResourceManager || !r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     CPsParam* param = g_pResourceManager->GetPsParam(file);
     if (!param) return;
     const Common c(el, 0, 0);
@@ -564,13 +628,15 @@ void LoadPs(CPicturesSet& set, const TiXmlElement* el) {
     ps->Init(param);
     ps->MoveTo((float)c.x, (float)c.y, true);
     if (ReadI(el, "fire", 0) != 0) ps->Fire();
-    const int id = set.AddPs(ps, ReadI(el, "id", 0), c.x, c.y, ReadI(el, "z", 0));
+    const int id = set.AddPs(ps, id0, c.x, c.y, ReadI(el, "z", 0));
     ApplyCommon(set, id, c, A_ALPHA | A_REL | A_SWAY | A_DRIFT | A_SHIFT);
 }
 
-void LoadText(CPicturesSet& set, const TiXmlElement* el) {
+void LoadText(Reader& r, const TiXmlElement* el) {
     const char* fontName = el->Attribute("font");
-    if (!fontName || !g_pResourceManager) return;
+    int id = ReadI(el, "id", 0);
+    if (!fontName || !g_pResourceManager || !r.Room(id)) return;
+    CPicturesSet& set = r.set;
     CFont* font = g_pResourceManager->FindFont(fontName);
     if (!font) return;
     const Common c(el, -20000, -20000);
@@ -581,7 +647,6 @@ void LoadText(CPicturesSet& set, const TiXmlElement* el) {
     const int z = ReadI(el, "z", 0);
     const int line = ReadI(el, "line", 0);
     const char* txt = el->Attribute("txt");
-    int id = ReadI(el, "id", 0);
     if (line <= 0) {
         id = set.AddText(font, nullptr, id, x, y, x2, y2, z);
         if (txt) set.elements.back().SetOwnedText(txt);
@@ -594,7 +659,11 @@ void LoadText(CPicturesSet& set, const TiXmlElement* el) {
         if (!txt || !*txt) return;
         const int step = IntPart(font->GetLineHeight(c.scale));
         long long top = IntPart(y);
+        bool first = true;
         for (const std::string& s : CutLines(txt, (size_t)line)) {
+            // Every line is an element of its own, all with the first line's id.
+            if (!first && !r.Room(id)) break;
+            first = false;
             id = set.AddText(font, nullptr, id, x, (double)top, x2, y2, z);
             set.elements.back().SetOwnedText(s.c_str());
             top += step;
@@ -603,7 +672,10 @@ void LoadText(CPicturesSet& set, const TiXmlElement* el) {
     ApplyCommon(set, id, c, A_ALPHA | A_REL | A_SWAY | A_SCALE | A_ADDITIVE | A_FLASH | A_SHIFT);
 }
 
-void LoadButton(CPicturesSet& set, const TiXmlElement* el) {
+void LoadButton(Reader& r, const TiXmlElement* el) {
+    const int id0 = ReadI(el, "id", 0);
+    if (!r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     CSprite* picture = Picture(el->Attribute("fname"));
     if (!picture) return;
     const Common c(el, 0, 0);
@@ -612,9 +684,9 @@ void LoadButton(CPicturesSet& set, const TiXmlElement* el) {
     const double titleX = ReadD(el, "title_x", 0);
     const double titleY = ReadD(el, "title_y", 0);
     CSprite* inactive = Picture(el->Attribute("fname_d"));
-    const HitRect r = ReadHitRect(el, IntPart(c.x), IntPart(c.y));
-    const int id = set.AddButton(c.x, c.y, picture, ReadI(el, "id", 0), glow, title, titleX, titleY,
-                                 inactive, r.x1, r.y1, r.x2, r.y2, ReadI(el, "z", 0));
+    const HitRect hit = ReadHitRect(el, IntPart(c.x), IntPart(c.y));
+    const int id = set.AddButton(c.x, c.y, picture, id0, glow, title, titleX, titleY, inactive, hit.x1, hit.y1,
+                                 hit.x2, hit.y2, ReadI(el, "z", 0));
     ApplyCommon(set, id, c,
                 A_ALPHA | A_REL | A_SWAY | A_AUTOREMOVE | A_SCALE | A_ADDITIVE | A_ANGLE |
                     A_ROTATING | A_FLASH | A_ACTIVE);
@@ -623,28 +695,36 @@ void LoadButton(CPicturesSet& set, const TiXmlElement* el) {
     ApplyCommon(set, id, c, A_SHIFT);
 }
 
-void LoadTouch(CPicturesSet& set, const TiXmlElement* el) {
-    const HitRect r = ReadHitRect(el, ReadI(el, "x", -1), ReadI(el, "y", -1));
-    const int id = set.AddTouch(ReadI(el, "id", 0), r.x1, r.y1, r.x2, r.y2);
+void LoadTouch(Reader& r, const TiXmlElement* el) {
+    const int id0 = ReadI(el, "id", 0);
+    if (!r.Room(id0)) return;
+    CPicturesSet& set = r.set;
+    const HitRect hit = ReadHitRect(el, ReadI(el, "x", -1), ReadI(el, "y", -1));
+    const int id = set.AddTouch(id0, hit.x1, hit.y1, hit.x2, hit.y2);
     const int relId = ReadI(el, "rel_id", 0);
     if (relId != 0) set.SetElementRelative(id, relId);
 }
 
-void LoadCheckbox(CPicturesSet& set, const TiXmlElement* el) {
+void LoadCheckbox(Reader& r, const TiXmlElement* el) {
+    const int id0 = ReadI(el, "id", 0);
+    if (!r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     CSprite* picture = Picture(el->Attribute("fname"));
     if (!picture) return;
     const Common c(el, 0, 0);
     CSprite* off = Picture(el->Attribute("fname_off"));
-    const HitRect r = ReadHitRect(el, IntPart(c.x), IntPart(c.y));
-    const int id = set.AddCheckbox(c.x, c.y, picture, ReadI(el, "id", 0), off, r.x1, r.y1, r.x2,
-                                   r.y2, ReadI(el, "z", 0));
+    const HitRect hit = ReadHitRect(el, IntPart(c.x), IntPart(c.y));
+    const int id = set.AddCheckbox(c.x, c.y, picture, id0, off, hit.x1, hit.y1, hit.x2, hit.y2, ReadI(el, "z", 0));
     ApplyCommon(set, id, c,
                 A_ALPHA | A_REL | A_SWAY | A_AUTOREMOVE | A_SCALE | A_ADDITIVE | A_ANGLE |
                     A_ROTATING | A_FLASH | A_ACTIVE);
     if (ReadI(el, "checked", 1) == 0) set.SetElementChecked(id, false);
 }
 
-void LoadSlider(CPicturesSet& set, const TiXmlElement* el) {
+void LoadSlider(Reader& r, const TiXmlElement* el) {
+    const int id0 = ReadI(el, "id", 0);
+    if (!r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     CSprite* bar = Picture(el->Attribute("bar"));
     if (!bar) return;
     CSprite* knob = Picture(el->Attribute("slider"));
@@ -652,29 +732,38 @@ void LoadSlider(CPicturesSet& set, const TiXmlElement* el) {
     const Common c(el, 0, 0);
     const int id = set.AddSlider(c.x, c.y, bar, ReadD(el, "slider_offset_x", 0),
                                  ReadD(el, "slider_offset_y", 0), knob,
-                                 IntPart(ReadD(el, "sidemarginw", 0)), ReadI(el, "id", 0),
-                                 ReadI(el, "z", 0));
+                                 IntPart(ReadD(el, "sidemarginw", 0)), id0, ReadI(el, "z", 0));
     ApplyCommon(set, id, c, A_ALPHA | A_REL | A_AUTOREMOVE | A_ACTIVE);
 }
 
-void LoadGhost(CPicturesSet& set, const TiXmlElement* el) {
+void LoadGhost(Reader& r, const TiXmlElement* el) {
+    const int id0 = ReadI(el, "id", 0);
+    if (!r.Room(id0)) return;
+    CPicturesSet& set = r.set;
     const Common c(el, 0, 0);
-    const int id = set.AddGhost(ReadI(el, "num", 0), ReadI(el, "id", 0), c.x, c.y,
-                                ReadI(el, "z", 0));
+    const int id = set.AddGhost(ReadI(el, "num", 0), id0, c.x, c.y, ReadI(el, "z", 0));
     ApplyCommon(set, id, c, A_ALPHA | A_SWAY | A_DRIFT);
 }
 
-void LoadMask(CPicturesSet& set, const TiXmlElement* el) {
-    const int id = set.AddMask(ReadD(el, "alpha", 1.0), ReadI(el, "id", 0), ReadI(el, "z", 0));
+void LoadMask(Reader& r, const TiXmlElement* el) {
+    const int id0 = ReadI(el, "id", 0);
+    if (!r.Room(id0)) return;
+    CPicturesSet& set = r.set;
+    const int id = set.AddMask(ReadD(el, "alpha", 1.0), id0, ReadI(el, "z", 0));
     const double flash = ReadD(el, "flash", 0);
     if (flash != 0) set.StartElementBlink(id, flash, 0.0, 1.0);
 }
 
-void LoadCustom(CPicturesSet& set, const TiXmlElement* el) {
+void LoadCustom(Reader& r, const TiXmlElement* el) {
     const char* key = el->Attribute("key");
     const char* value = el->Attribute("value");
     if (!key || !value) return;
-    set.customValues.emplace(key, value);   // a key given twice keeps its first value
+    std::map<std::string, std::string>& values = r.set.customValues;
+    if (values.size() >= CPicturesSet::kMaxCustomValues && !values.count(key)) {
+        r.Say(&r.saidCustom, "more than %zu Custom values; the rest are left out", CPicturesSet::kMaxCustomValues);
+        return;
+    }
+    values.emplace(key, value);   // a key given twice keeps its first value
 }
 
 }  // namespace
@@ -684,7 +773,8 @@ bool CPicturesSet::Load(const char* file) {
     TiXmlDocument doc;
     if (!LoadXmlFile(file, doc) || !doc.FirstChildElement()) return false;
 
-    for (const TiXmlElement* list = doc.FirstChildElement(); list;
+    Reader r(*this, file);
+    for (const TiXmlElement* list = doc.FirstChildElement(); list && !r.Full();
          list = list->NextSiblingElement()) {
         if (!Is(list, "ElementsList")) continue;
         const double fadeIn = ReadD(list, "fadein", -1);
@@ -693,20 +783,20 @@ bool CPicturesSet::Load(const char* file) {
         if (fadeOut >= 0) fadeOutTime = fadeOut;
         SetPosition(ReadD(list, "x", posX), ReadD(list, "y", posY));
 
-        for (const TiXmlElement* el = list->FirstChildElement(); el; el = el->NextSiblingElement()) {
-            if (Is(el, "Custom")) LoadCustom(*this, el);
-            else if (Is(el, "Ghost")) LoadGhost(*this, el);
-            else if (Is(el, "Texture")) LoadTexture(*this, el);
-            else if (Is(el, "Mask")) LoadMask(*this, el);
-            else if (Is(el, "Sequence")) LoadSequence(*this, el);
-            else if (Is(el, "Scn")) LoadScene(*this, el);
-            else if (Is(el, "Psb")) LoadPsb(*this, el);
-            else if (Is(el, "Ps")) LoadPs(*this, el);
-            else if (Is(el, "Text")) LoadText(*this, el);
-            else if (Is(el, "Button")) LoadButton(*this, el);
-            else if (Is(el, "Touch")) LoadTouch(*this, el);
-            else if (Is(el, "Checkbox")) LoadCheckbox(*this, el);
-            else if (Is(el, "Slider")) LoadSlider(*this, el);
+        for (const TiXmlElement* el = list->FirstChildElement(); el && !r.Full(); el = el->NextSiblingElement()) {
+            if (Is(el, "Custom")) LoadCustom(r, el);
+            else if (Is(el, "Ghost")) LoadGhost(r, el);
+            else if (Is(el, "Texture")) LoadTexture(r, el);
+            else if (Is(el, "Mask")) LoadMask(r, el);
+            else if (Is(el, "Sequence")) LoadSequence(r, el);
+            else if (Is(el, "Scn")) LoadScene(r, el);
+            else if (Is(el, "Psb")) LoadPsb(r, el);
+            else if (Is(el, "Ps")) LoadPs(r, el);
+            else if (Is(el, "Text")) LoadText(r, el);
+            else if (Is(el, "Button")) LoadButton(r, el);
+            else if (Is(el, "Touch")) LoadTouch(r, el);
+            else if (Is(el, "Checkbox")) LoadCheckbox(r, el);
+            else if (Is(el, "Slider")) LoadSlider(r, el);
         }
     }
     return true;

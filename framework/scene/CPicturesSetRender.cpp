@@ -110,7 +110,15 @@ void CPicturesSet::RenderText(const Element& e, double dx, double dy) {
 }
 
 void CPicturesSet::Render() {
+    DrawElements();
+    if (postRenderCallback) postRenderCallback();
+}
+
+void CPicturesSet::DrawElements() {
     const double A = alpha;
+    // Positions relative to other elements are looked up by id: through an index, built for this
+    // frame only when some element asks, so that a long list is not walked once per element.
+    IdIndex ids(*this);
     for (size_t i = 0; i < elements.size(); ++i) {
         Element& e = elements[i];
         if (e.type == ELEMENT_TOUCH || e.type == ELEMENT_GHOST) continue;
@@ -221,8 +229,10 @@ void CPicturesSet::Render() {
             }
             break;
         case ELEMENT_MASK: {
-            const uint32_t byte = (uint32_t)(int)(A * a * 255 + 0.5);
-            FillRect(0, 0, 1024, 768, (std::min<uint32_t>(byte, 255)) << 24);
+            // A mask whose alpha a file set below 0 or above 1 is clear or black, not wrapped round.
+            const double opacity = std::min(1.0, std::max(0.0, A * a));
+            const uint32_t byte = (uint32_t)(opacity * 255 + 0.5);
+            FillRect(0, 0, 1024, 768, byte << 24);
             break;
         }
         case ELEMENT_TEXT:
@@ -232,5 +242,4 @@ void CPicturesSet::Render() {
             break;
         }
     }
-    if (postRenderCallback) postRenderCallback();
 }

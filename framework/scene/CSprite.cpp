@@ -109,8 +109,9 @@ void CSprite::RenderTransformed(const matrix3f& m, double alpha, bool additive) 
     const float py[4] = {0.0f, 0.0f, h, h};
     float xs[4], ys[4];
     for (int i = 0; i < 4; ++i) {
-        xs[i] = px[i] * m.m00 + py[i] * m.m10 + m.m20;
-        ys[i] = px[i] * m.m01 + py[i] * m.m11 + m.m21;
+        const vector2f q = m.Transform(vector2f(px[i], py[i]));
+        xs[i] = q.x;
+        ys[i] = q.y;
     }
     EmitQuad(xs, ys, tu0, tv0, tu1, tv1, WhiteWithAlpha(alpha), additive ? 0 : PYX_BLEND_ALPHABLEND);
 }

@@ -337,7 +337,11 @@ bool CSoundManager::LoadVolumes() {
         double volume = 0;
         if (!file || e->QueryDoubleAttribute("volume", &volume) != TIXML_SUCCESS) continue;
         // The table is bounded: rows past it and names that do not fit are left out (factor 1.0).
-        if (m_volumeRows >= MAX_VOLUME_ENTRIES) break;
+        if (m_volumeRows >= MAX_VOLUME_ENTRIES) {
+            std::fprintf(stderr, "sound\\volumes.xml: more than %d samples; the rest are left out\n",
+                         (int)MAX_VOLUME_ENTRIES);
+            break;
+        }
         if (std::strlen(file) >= sizeof(m_volumes[0].file)) continue;
         std::strcpy(m_volumes[m_volumeRows].file, file);
         m_volumes[m_volumeRows].volume = (float)volume;

@@ -47,7 +47,6 @@ void CM3FireSourceItem::Update(double dt) {
                     if (CM3Item::GetType(cell ? cell->Item : nullptr) != M3_ITEM_FIRESOURCE) continue;
                     CM3FireSourceItem* torch = static_cast<CM3FireSourceItem*>(cell->Item);
                     torch->steps_to_fire_off += 2;
-                    if (g_pPyx) g_pPyx->System_Log("Changing steps_to_fire_off to %d", torch->steps_to_fire_off);
                 }
         }
     }

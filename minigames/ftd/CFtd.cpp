@@ -89,8 +89,14 @@ bool CFtd::LoadLayout(int number) {
 
     TiXmlDocument doc;
     const bool read = LoadXmlFile(kLayoutsFile, doc);
+    int layouts = 0;
+    bool saidLayouts = false, saidPictures = false;
     for (const TiXmlElement* layout = minigame::NextLayout(read ? doc.FirstChildElement("layout") : nullptr, level);
          layout; layout = minigame::NextLayout(layout->NextSiblingElement("layout"), level)) {
+        if (++layouts > minigame::kMaxLayouts) {
+            minigame::SayLeftOut(&saidLayouts, kLayoutsFile, level, minigame::kMaxLayouts, "layouts");
+            break;
+        }
         // A second layout for the level replaces the first: nothing may keep showing its pictures.
         for (int k = 0; screen && k < MAX_DIFFERENCES; ++k)
             for (int base : {ELEMENT_LEFT, ELEMENT_RIGHT, ELEMENT_SPARKLE_LEFT, ELEMENT_SPARKLE_RIGHT})
@@ -102,7 +108,10 @@ bool CFtd::LoadLayout(int number) {
             screen->SetElementResource(ELEMENT_BACKGROUND_RIGHT, background);
         }
         for (const TiXmlElement* c = layout->FirstChildElement("picture"); c; c = c->NextSiblingElement("picture")) {
-            if (differenceCount >= MAX_DIFFERENCES) break;
+            if (differenceCount >= MAX_DIFFERENCES) {
+                minigame::SayLeftOut(&saidPictures, kLayoutsFile, level, MAX_DIFFERENCES, "pictures");
+                break;
+            }
             Difference d;
             int coin = 0;
             c->QueryIntAttribute("coin", &coin);

@@ -131,8 +131,14 @@ bool CHog::LoadLayout(int number) {
 
     TiXmlDocument doc;
     const bool read = LoadXmlFile(kLayoutsFile, doc);
+    int layouts = 0;
+    bool saidLayouts = false, saidList = false, saidPictures = false;
     for (const TiXmlElement* layout = minigame::NextLayout(read ? doc.FirstChildElement("layout") : nullptr, level);
          layout; layout = minigame::NextLayout(layout->NextSiblingElement("layout"), level)) {
+        if (++layouts > minigame::kMaxLayouts) {
+            minigame::SayLeftOut(&saidLayouts, kLayoutsFile, level, minigame::kMaxLayouts, "layouts");
+            break;
+        }
         // A second layout for the level replaces the first: nothing may keep showing its pictures.
         for (int k = 0; screen && k < MAX_PICTURES; ++k)
             for (int base : {ELEMENT_HIDDEN, ELEMENT_OPEN, ELEMENT_SPARKLE, ELEMENT_LIST_ON, ELEMENT_LIST_OFF})
@@ -150,7 +156,10 @@ bool CHog::LoadLayout(int number) {
         for (const TiXmlElement* c = layout->FirstChildElement(); c; c = c->NextSiblingElement()) {
             const char* tag = c->Value();
             if (std::strcmp(tag, "Hint") == 0) {
-                if (listCount >= MAX_LIST) continue;
+                if (listCount >= MAX_LIST) {
+                    minigame::SayLeftOut(&saidList, kLayoutsFile, level, MAX_LIST, "list entries");
+                    continue;
+                }
                 const int j = listCount++;
                 ListItem& item = list[j];
                 item.hint = c->Attribute("hint") ? c->Attribute("hint") : "";
@@ -166,7 +175,10 @@ bool CHog::LoadLayout(int number) {
                 screen->SetElementShift(ELEMENT_LIST_OFF + j, 0, kListShiftY, kListShiftStart, kListShiftEnd);
                 screen->SetElementAlpha(ELEMENT_LIST_OFF + j, 0.0);
             } else if (std::strcmp(tag, "picture") == 0) {
-                if (pictureCount >= MAX_PICTURES) continue;
+                if (pictureCount >= MAX_PICTURES) {
+                    minigame::SayLeftOut(&saidPictures, kLayoutsFile, level, MAX_PICTURES, "pictures");
+                    continue;
+                }
                 // A record without its file or its places, or whose pictures cannot be had, is
                 // left out: it could neither be drawn nor found.
                 const char* hiddenName = c->Attribute("hidden");

@@ -35,6 +35,12 @@ const TiXmlElement* NextLayout(const TiXmlElement* layout, int level) {
     return nullptr;
 }
 
+void SayLeftOut(bool* said, const char* file, int level, int bound, const char* what) {
+    if (*said) return;
+    *said = true;
+    std::fprintf(stderr, "%s: level %d: more than %d %s; the rest are left out\n", file, level, bound, what);
+}
+
 CPicturesSet* OpenScreen(CMessage* owner, const char* file, CMiniGameHint* hint) {
     CPicturesSet* screen = new CPicturesSet(owner, kScreenZ);
     screen->Load(file);

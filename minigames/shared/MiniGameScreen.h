@@ -33,6 +33,10 @@ CPicturesSet* OpenCompletionDialog(CMessage* owner, int z, int ownText);
 // The first "layout" element of a layouts file (null when none) and the next one after it for
 // the given level: the one whose integer "level" equals it.
 const TiXmlElement* NextLayout(const TiXmlElement* first, int level);
+// Layouts read for one level: each one replaces the one before, so more only cost their loading.
+const int kMaxLayouts = 8;
+// Once per reading (`said`), the line that a list of the layout for `level` ran over its bound.
+void SayLeftOut(bool* said, const char* file, int level, int bound, const char* what);
 
 // Creates the screen (owner, z 125), loads `file`, shows it with the default fade, puts its slide
 // at the start, and gives the hint's charging effect its own description.

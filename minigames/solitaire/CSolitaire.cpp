@@ -111,8 +111,7 @@ void CSolitaire::Log(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fprintf(stderr, "solitaire: %s\n", line);
-    if (g_pPyx) g_pPyx->System_Log("%s", line);
+    if (g_pPyx) g_pPyx->System_Log("solitaire: %s", line);
 }
 
 void CSolitaire::LoadPictures() {
@@ -192,14 +191,18 @@ void CSolitaire::Start(CMessage* startOwner, int startLevel) {
 
 // ---- the layout file --------------------------------------------------------------------------
 
+namespace {
+const char* const kLayoutFile = "graph\\Cards\\Layout.xml";
+}  // namespace
+
 void CSolitaire::LoadLayouts() {
     for (LevelLayout& l : layouts) {
         l.table.clear();
         l.deck.clear();
     }
     TiXmlDocument doc;
-    if (!LoadXmlFile("graph\\Cards\\Layout.xml", doc)) return;
-    bool tooMany[LEVELS] = {};
+    if (!LoadXmlFile(kLayoutFile, doc)) return;
+    bool tooMany[LEVELS] = {}, tooManyDeck[LEVELS] = {}, tooManyBlockers = false;
     for (const TiXmlElement* lay = doc.FirstChildElement(); lay; lay = lay->NextSiblingElement()) {
         if (std::strcmp(lay->Value(), "layout") != 0) continue;
         int n = 0;
@@ -211,10 +214,17 @@ void CSolitaire::LoadLayouts() {
                 for (const TiXmlElement* dc = el->FirstChildElement("card"); dc; dc = dc->NextSiblingElement("card")) {
                     const char* val = dc->Attribute("val");
                     if (!val) continue;
+                    if (out.deck.size() >= (size_t)MAX_DECK_CARDS) {
+                        if (!tooManyDeck[n - 1])
+                            Log("%s: level %d: more than %d deck cards; the rest are left out", kLayoutFile, n,
+                                (int)MAX_DECK_CARDS);
+                        tooManyDeck[n - 1] = true;
+                        break;
+                    }
                     CardLayout cl;
                     CardValue v;
                     if (!ParseCardValue(&v, val)) {
-                        Log("level %d: deck card \"%s\" is no card value; skipped", n, val);
+                        Log("%s: level %d: deck card \"%s\" is no card value; skipped", kLayoutFile, n, val);
                         continue;
                     }
                     cl.suit = v.suit;
@@ -225,7 +235,8 @@ void CSolitaire::LoadLayouts() {
             } else if (std::strcmp(el->Value(), "card") == 0) {
                 if (out.table.size() >= (size_t)MAX_TABLE_CARDS) {
                     if (!tooMany[n - 1])
-                        Log("level %d: more than %d table cards; the rest are left out", n, (int)MAX_TABLE_CARDS);
+                        Log("%s: level %d: more than %d table cards; the rest are left out", kLayoutFile, n,
+                            (int)MAX_TABLE_CARDS);
                     tooMany[n - 1] = true;
                     continue;
                 }
@@ -244,11 +255,18 @@ void CSolitaire::LoadLayouts() {
                         cl.suit = v.suit;
                         cl.rank = v.rank;
                     } else {
-                        Log("level %d: card \"%s\" is no card value; dealt from the deck", n, val);
+                        Log("%s: level %d: card \"%s\" is no card value; dealt from the deck", kLayoutFile, n, val);
                     }
                 }
                 for (const TiXmlElement* b = el->FirstChildElement("blocked_with"); b;
                      b = b->NextSiblingElement("blocked_with")) {
+                    if (cl.blockedWith.size() >= (size_t)MAX_BLOCKERS) {
+                        if (!tooManyBlockers)
+                            Log("%s: level %d: a card under more than %d cards; the rest are left out", kLayoutFile, n,
+                                (int)MAX_BLOCKERS);
+                        tooManyBlockers = true;
+                        break;
+                    }
                     int num = 0;
                     b->QueryIntAttribute("num", &num);
                     cl.blockedWith.push_back(num);

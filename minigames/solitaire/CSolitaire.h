@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/Activities.h"
+#include "engine/pyx.h"
 #include "framework/gui/CMessage.h"
 
 #include <cstdint>
@@ -89,6 +90,9 @@ public:
     };
 
     enum { LEVELS = 50, MAX_TABLE_CARDS = 51, DECK_SIZE = 52, CARD_W = 100, CARD_H = 150 };
+    // What the layout file may give one level beyond its table cards: deck cards and the cards
+    // one card lies under. More are left out with a line on stderr.
+    enum { MAX_DECK_CARDS = 64, MAX_BLOCKERS = 64 };
     // Element ids: per card seven from the base (70 upwards); the screen's own (the file defines
     // them) and the ones the game adds.
     enum {
@@ -229,7 +233,8 @@ private:
     void UpdateStockGlow(bool moving, bool anyPlayable);
     void Replay();
     void Play(CSoundEffect* sound);
-    void Log(const char* format, ...);
+    // A fault of the layouts or the deal, on the engine's log.
+    PYX_PRINTF(2, 3) void Log(const char* format, ...);
 
 };
 

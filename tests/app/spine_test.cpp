@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -158,26 +161,39 @@ TEST_F(SpineTest, AStartWithoutUsableDataShowsWhyAndFails) {
         << error;
     std::string other;
     ASSERT_TRUE(packfmt::BuildPack({{"readme.txt", "not the game"}}, &other, &error)) << error;
+    enum Kind { NO_PACK, PACK_FILE, PACK_FIFO, PACK_FOLDER };
     struct Case {
         const char* what;
-        bool write;            // false: no file at all
+        Kind kind;             // what stands at the pack's name
         std::string bytes;
         const char* reason;    // part of the message; null: the start succeeds
+        const char* plainFonts = nullptr;   // a plain "fonts\fonts.xml" beside the program
     } cases[] = {
-        {"missing", false, "", "missing"},
-        {"empty", true, "", "empty"},
-        {"truncated", true, good.substr(0, good.size() - 3), "damaged (entry data past the end of the file)"},
-        {"garbage", true, std::string(300, '\x5A'), "damaged"},
-        {"only a length word", true, std::string("\x02\0\0", 3), "damaged"},
-        {"another program's pack", true, other, "does not hold the game's files"},
-        {"the game's pack", true, good, nullptr},
+        {"missing", NO_PACK, "", "its data file data.bin is missing"},
+        {"empty", PACK_FILE, "", "its data file data.bin is empty"},
+        {"a pipe", PACK_FIFO, "", "its data file data.bin is not a file"},
+        {"a folder", PACK_FOLDER, "", "its data file data.bin is not a file"},
+        {"truncated", PACK_FILE, good.substr(0, good.size() - 3), "data.bin is damaged (entry data past the end of the file)"},
+        {"garbage", PACK_FILE, std::string(300, '\x5A'), "data.bin is damaged"},
+        {"only a length word", PACK_FILE, std::string("\x02\0\0", 3), "data.bin is damaged"},
+        {"another program's pack", PACK_FILE, other, "its data file data.bin does not hold the game's files"},
+        {"an empty font list beside another pack", PACK_FILE, other, "its file fonts\\fonts.xml is empty", ""},
+        {"an empty font list and no pack", NO_PACK, "",
+         "its data file data.bin is missing, and its file fonts\\fonts.xml is empty", ""},
+        {"plain files without a pack", NO_PACK, "", nullptr, "<font/>"},
+        {"the game's pack", PACK_FILE, good, nullptr},
     };
     for (const Case& c : cases) {
         s_boxes.clear();
         const std::string pack = folder + "data.bin";
-        std::remove(pack.c_str());
-        if (c.write) std::ofstream(pack, std::ios::binary) << c.bytes;
-        FakePyx fake;   // serves no plain files
+        std::filesystem::remove_all(pack);
+        if (c.kind == PACK_FILE) std::ofstream(pack, std::ios::binary) << c.bytes;
+        if (c.kind == PACK_FIFO) {
+            ASSERT_EQ(mkfifo(pack.c_str(), 0600), 0);
+        }
+        if (c.kind == PACK_FOLDER) std::filesystem::create_directory(pack);
+        FakePyx fake;   // serves no plain files but the font list of the case
+        if (c.plainFonts) fake.files["fonts\\fonts.xml"] = c.plainFonts;
         s_fake = &fake;
         std::vector<std::string> trace;
         SpineOptions o;
@@ -196,7 +212,6 @@ TEST_F(SpineTest, AStartWithoutUsableDataShowsWhyAndFails) {
         }
         EXPECT_NE(status, 0) << c.what;
         ASSERT_EQ(s_boxes.size(), 1u) << c.what;
-        EXPECT_NE(s_boxes[0].first.find("data.bin"), std::string::npos) << s_boxes[0].first;
         EXPECT_NE(s_boxes[0].first.find(c.reason), std::string::npos) << c.what << ": " << s_boxes[0].first;
         EXPECT_EQ(s_boxes[0].second, "Brightmoor");
         EXPECT_EQ(IndexOf(trace, "create widget manager"), trace.size()) << c.what;

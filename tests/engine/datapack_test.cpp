@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using packfmt::RawEntry;
 
 namespace {
@@ -155,6 +157,23 @@ TEST(DataPack, BytesAfterTheLastEntryAreIgnored) {
 TEST(DataPack, MissingFileLeavesPackClosed) {
     CDataPack pack;
     EXPECT_FALSE(pack.OpenFile(TestTempDir("datapack_missing") + "/data.bin"));
+    EXPECT_FALSE(pack.IsOpen());
+}
+
+// A pipe or a folder in the pack's place is no pack; opening it neither waits for a writer nor
+// maps anything.
+TEST(DataPack, APipeOrAFolderIsNoPack) {
+    const std::string dir = TestTempDir("datapack_special");
+    const std::string fifo = dir + "/data.bin";
+    std::filesystem::remove_all(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    CDataPack pack;
+    EXPECT_FALSE(pack.OpenFile(fifo));
+    EXPECT_EQ(plat::ReadWholeFile(fifo, nullptr), nullptr);
+    std::filesystem::remove(fifo);
+    std::filesystem::create_directory(fifo);
+    EXPECT_FALSE(pack.OpenFile(fifo));
+    EXPECT_EQ(plat::ReadWholeFile(fifo, nullptr), nullptr);
     EXPECT_FALSE(pack.IsOpen());
 }
 

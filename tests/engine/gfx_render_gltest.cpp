@@ -689,10 +689,15 @@ TEST_F(GfxGL, TextureLoadByNameGoesThroughResources) {
     std::vector<uint8_t> png = MakeRgbaPng(3, 2, px);
     std::string path = dir + "/pic.png";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    pyxTexture t = Keep(E()->Texture_Load(path.c_str()));
+    // Names are data names, relative to the program folder.
+    const std::string savedApp = E()->szAppPath;
+    E()->szAppPath = dir + "/";
+    pyxTexture t = Keep(E()->Texture_Load("pic.png"));
+    const pyxTexture missing = E()->Texture_Load("missing.png");
+    E()->szAppPath = savedApp;
     ASSERT_NE(t, 0u) << E()->System_GetErrorMessage();
     EXPECT_EQ(E()->Texture_GetWidth(t, true), 3);
-    EXPECT_EQ(E()->Texture_Load((dir + "/missing.png").c_str()), 0u);
+    EXPECT_EQ(missing, 0u);
 }
 
 // ---- lost device and reset ----------------------------------------------------------------

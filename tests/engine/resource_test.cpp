@@ -83,12 +83,49 @@ TEST_F(ResourceTest, PackBeforePlainFilesAndPlainFilesAsFallback) {
     for (const Case& c : cases) EXPECT_EQ(Load(c.name), c.want) << c.name;
 }
 
-TEST_F(ResourceTest, AbsoluteNamesSkipThePack) {
+TEST_F(ResourceTest, AbsoluteNamesAreNeitherPackedNorPlainFiles) {
     std::string abs = dir + "/abs.txt";
     WriteAll(abs, "from disk");
     WritePack({{abs, "from pack"}, {"C:\\x.txt", "drive in pack"}});
-    EXPECT_EQ(Load(abs.c_str()), "from disk");
+    EXPECT_EQ(Load(abs.c_str()), "<null>");
     EXPECT_EQ(Load("C:\\x.txt"), "<null>");   // a drive letter never looks into the pack
+}
+
+// Data names come from data files: the plain files they reach are those of the game folder.
+TEST_F(ResourceTest, PlainFilesOnlyInsideTheGameFolder) {
+    WriteAll(dir + "/secret.txt", "outside");
+    const std::string game = dir + "/game";
+    pyx->szAppPath = game + "/";
+    WriteAll(game + "/a.txt", "a");
+    WriteAll(game + "/a..b.txt", "dots in a name");
+    WriteAll(game + "/sub/b.txt", "b");
+    WriteAll(game + "/sub/.../c.txt", "three dots");
+    struct Case {
+        const char* name;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"sub\\b.txt", "b"},
+        {"sub/b.txt", "b"},
+        {"a..b.txt", "dots in a name"},
+        {"sub\\...\\c.txt", "three dots"},
+        {"..\\secret.txt", "<null>"},
+        {"sub\\..\\..\\secret.txt", "<null>"},
+        {"sub/../a.txt", "<null>"},              // inside after all, but no name climbs
+        {"hog\\../../../../etc/passwd", "<null>"},
+        {"..", "<null>"},
+        {"sub\\\\b.txt", "<null>"},                // an empty component
+        {"sub//b.txt", "<null>"},
+        {"sub\\", "<null>"},
+        {"", "<null>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Load(c.name), c.want) << c.name;
+    EXPECT_EQ(Load((dir + "/secret.txt").c_str()), "<null>");
+    EXPECT_EQ(Load("/etc/passwd"), "<null>");
+    // The refusal says why; a plain miss is left for its caller to report.
+    EXPECT_EQ(Load("..\\secret.txt"), "<null>");
+    EXPECT_NE(std::string(pyx->System_GetErrorMessage()).find("without \"..\""), std::string::npos)
+        << pyx->System_GetErrorMessage();
 }
 
 TEST_F(ResourceTest, CaseInsensitiveFallbackPerComponent) {

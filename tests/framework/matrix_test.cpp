@@ -24,12 +24,12 @@ TEST(Matrix3f, Constructions) {
     // A quarter turn clockwise on screen about (10, 20).
     ExpectPoint(r, {11, 20}, {10, 21}, "rotation around");
     ExpectPoint(r, {10, 20}, {10, 20}, "pivot stays");
-    EXPECT_FLOAT_EQ(t.m20, 5);
-    EXPECT_FLOAT_EQ(t.m21, -7);
+    EXPECT_FLOAT_EQ(t.m[2][0], 5);
+    EXPECT_FLOAT_EQ(t.m[2][1], -7);
     for (const matrix3f* m : {&s, &t, &r}) {
-        EXPECT_EQ(m->m02, 0.0f);
-        EXPECT_EQ(m->m12, 0.0f);
-        EXPECT_EQ(m->m22, 1.0f);
+        EXPECT_EQ(m->m[0][2], 0.0f);
+        EXPECT_EQ(m->m[1][2], 0.0f);
+        EXPECT_EQ(m->m[2][2], 1.0f);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -638,6 +639,92 @@ TEST(PicsetParseIntRange, Table) {
         EXPECT_EQ(a, c.a);
         EXPECT_EQ(b, c.b);
     }
+}
+
+// ---- large and hostile files ------------------------------------------------------------------
+
+// Every element applies several attributes by id, so a reader that walked the whole list for each
+// of them would take minutes over 40000 elements; one that visits only the element's own id takes
+// well under a second (the cap is for the slowest sanitizer build). The counts say every element
+// got every attribute.
+TEST_F(PicsetLoad, FortyThousandElementsLoadInTimeLinearInTheirNumber) {
+    const int n = 40000;
+    std::string body;
+    body.reserve((size_t)n * 140);
+    for (int i = 0; i < n; ++i)
+        body += "<Texture fname='p\\b.png' x='" + std::to_string(i % 1000) +
+                "' alpha='0.5' scale='2' period_x='2' a_x='3' rotating='4' shift_x='7' shift_time2='1'/>";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Load(body));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+    ASSERT_EQ(Count(), (size_t)n);
+    int complete = 0;
+    for (const Set::Element& e : set->elements)
+        complete += e.alpha == 0.5 && e.scale == 2.0 && e.animator.motionOn && e.animator.spinOn && e.shiftX == 7.0;
+    EXPECT_EQ(complete, n);
+    EXPECT_EQ(At(n - 1).id, -n);
+    EXPECT_EQ(At(1234).x, 234.0);
+}
+
+// Elements already in the set count toward its bound; a file can add only what is left, and says
+// so once.
+TEST_F(PicsetLoad, AFileCannotGrowTheSetPastItsBound) {
+    for (size_t i = 0; i + 3 < Set::kMaxElements; ++i) set->AddGhost(0, 0, 0, 0, 0);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Load("<Ghost id='1'/><Ghost id='2'/><Text font='f' line='2' txt='aa bb cc dd'/>"
+                     "<Ghost id='3'/><Ghost id='4'/>"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Count(), Set::kMaxElements);
+    EXPECT_EQ(At(Count() - 3).id, 1);
+    EXPECT_EQ(At(Count() - 2).id, 2);
+    EXPECT_EQ(At(Count() - 1).type, Set::ELEMENT_TEXT);   // the first line of four only
+    EXPECT_EQ(said, "dialogs\\t.xml: more than 65536 elements; the rest are left out\n");
+}
+
+// One id may name many elements, but not without end: each of them is reached by every later
+// element of the id. Other ids go on loading.
+TEST_F(PicsetLoad, ElementsSharingAnIdAreBounded) {
+    std::string body;
+    for (size_t i = 0; i < Set::kMaxSharedId + 5; ++i) body += "<Ghost id='7' alpha='0.25'/>";
+    body += "<Text id='7' font='f' line='1' txt='a b c'/><Ghost id='8'/>";
+    for (int i = 0; i < 70; ++i) body += "<Custom key='k" + std::to_string(i) + "' value='1'/>";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Load(body));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(), Set::kMaxSharedId + 1);
+    EXPECT_EQ(At(Count() - 1).id, 8);
+    EXPECT_EQ(At(0).alpha, 0.25);
+    EXPECT_EQ(set->customValues.size(), 70u);
+    EXPECT_EQ(said, "dialogs\\t.xml: more than 256 elements with one id (7); the rest of them are left out\n");
+}
+
+TEST_F(PicsetExclude, HolesInOnePictureAreBounded) {
+    std::string holes;
+    for (int i = 0; i < Set::kMaxExcludes + 10; ++i) holes += "<Exclude x='1' y='1' x2='3' y2='3'/>";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Load("<Texture fname='p\\big.png'>" + holes + "</Texture>"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const CSprite* s = env.resources.GetSprite("p\\big.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(env.pyx->textures.at(s->texture).locks, Set::kMaxExcludes);   // each hole rewrites the picture
+    EXPECT_NE(said.find("more than 64 Exclude holes"), std::string::npos) << said;
+}
+
+TEST_F(PicsetLoad, CustomValuesAreBounded) {
+    std::string body;
+    for (size_t i = 0; i < Set::kMaxCustomValues + 3; ++i)
+        body += "<Custom key='k" + std::to_string(i) + "' value='" + std::to_string(i) + "'/>";
+    body += "<Custom key='k0' value='99'/><Ghost id='5'/>";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Load(body));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(set->customValues.size(), Set::kMaxCustomValues);
+    EXPECT_EQ(set->GetCustomValue("k0"), 0.0);
+    EXPECT_EQ(set->GetCustomValue("k1023"), 1023.0);
+    EXPECT_EQ(set->GetCustomValue("k1024"), 0.0);
+    ASSERT_EQ(Count(), 1u);
+    EXPECT_NE(said.find("more than 1024 Custom values"), std::string::npos) << said;
 }
 
 }  // namespace

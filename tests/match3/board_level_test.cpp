@@ -303,7 +303,7 @@ TEST(BoardUnplayable, APlayableLevelSaysNothing) {
     EXPECT_EQ(b->LevelIndex, 1);
     h.Step(120);
     EXPECT_TRUE(h.owner.codes.empty());
-    EXPECT_TRUE(LogHas(h, "InitLevel 1"));
+    EXPECT_TRUE(h.pyx.log.empty()) << h.pyx.log.front();   // the log is for faults only
 }
 
 TEST(BoardLevelTable, TheIndexCountsLevelEntriesOnly) {

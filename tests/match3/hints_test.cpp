@@ -6,6 +6,7 @@
 #include "app/CProfiles.h"
 #include "match3/CM3Hints.h"
 #include "framework/resources/CResourceManager.h"
+#include "framework/resources/XmlFile.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/scene/CSprite.h"
 #include "match3/items/CM3BonusItem.h"
@@ -169,6 +170,43 @@ TEST(Hints, LoadReadsMatchingLevelsAndRanges) {
     EXPECT_EQ(longName.Checkpoints[0].fname.size(), CM3HintCheckpoints::kMaxFileName);
 }
 
+// What a checkpoints file can make a level hold is bounded: checkpoints past the bound and a
+// checkpoint whose ranges name more conditions than the grid has cells are left out, each with a
+// line on stderr; a text past the size bound of XML files is not read at all.
+TEST(Hints, HugeCheckpointFilesAreRefusedPastTheirBounds) {
+    const std::string whole = "<Item x=\"0-18\" y=\"0-15\" />";
+    std::string text = "<Level xml=\"7\"><Checkpoint Num=\"1\">" + whole + "</Checkpoint>" +
+                       "<Checkpoint Num=\"2\">" + whole + "<Cell x=\"3\" y=\"4\" /></Checkpoint>";
+    for (int i = 3; i < 400; ++i)
+        text += "<Checkpoint Num=\"" + std::to_string(i) + "\">" + whole + "</Checkpoint>";
+    text += "</Level>";
+    CM3HintCheckpoints hints(nullptr);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(hints.LoadText(text.c_str(), 7));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(hints.Checkpoints.size(), CM3HintCheckpoints::kMaxCheckpoints);
+    EXPECT_EQ(hints.Checkpoints[0].Conditions.size(), CM3HintCheckpoints::kMaxConditions);
+    EXPECT_EQ(hints.Checkpoints[1].Num, 3) << "the one of 305 conditions is left out";
+    EXPECT_EQ(hints.Checkpoints.back().Num, 257);
+    EXPECT_NE(said.find("Hints\\checkpoints.xml: level file 7, checkpoint 2: more than 304 conditions"),
+              std::string::npos) << said;
+    EXPECT_NE(said.find("Hints\\checkpoints.xml: more than 256 checkpoints for level file 7"), std::string::npos)
+        << said;
+    // Deciding every checkpoint stays safe and cheap without a board.
+    for (const CM3HintCheckpoint& cp : hints.Checkpoints) EXPECT_EQ(hints.Decide(cp), CM3HintCheckpoints::kGiveUp);
+
+    std::string huge = "<Level xml=\"7\">";
+    const std::string one = "<Checkpoint Num=\"1\" TimeFromStart=\"1\">" + whole + "</Checkpoint>";
+    while (huge.size() <= kXmlMaxBytes) huge += one;
+    huge += "</Level>";
+    CM3HintCheckpoints none(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(none.LoadText(huge.c_str(), 7));
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(none.Checkpoints.empty());
+    EXPECT_NE(refused.find("Hints\\checkpoints.xml: longer than the"), std::string::npos) << refused;
+}
+
 TEST(Hints, DecisionTable) {
     HintBoard b;
     b.RemoveCell(0, 0);
@@ -285,6 +323,36 @@ TEST(Hints, ItemConditionFollowsTheItem) {
     EXPECT_EQ(row, 9);
     b.Tick(1.0);
     EXPECT_NE(b.board.Hint, nullptr);
+}
+
+// The finds of a frame agree with the board's own search: an item on its way into a cell (its
+// incoming item) still counts, and a zhuk is followed by its id; the hole is cut where it was found.
+TEST(Hints, ConditionsFindIncomingItemsAndZhuks) {
+    HintBoard b;
+    CM3StoneItem* stone = b.Put(3, 3, new CM3StoneItem());
+    b.board.GetCell(12, 2)->ZhukId = 4;
+    b.Load("<Level xml=\"7\"><Checkpoint Num=\"1\" TimeFromStart=\"1\" NeedAll=\"1\" fname=\"Hints\\a.xml\">"
+           "<Item x=\"3\" y=\"3\" /></Checkpoint><Checkpoint Num=\"2\" TimeFromStart=\"1\" fname=\"Hints\\b.xml\">"
+           "<Zhuk x=\"12\" y=\"2\" /></Checkpoint></Level>");
+    CM3Cell* from = b.board.GetCell(3, 3);
+    CM3Cell* to = b.board.GetCell(5, 9);
+    to->IncomingItem = from->Item;
+    from->Item = nullptr;
+    b.board.GetCell(12, 2)->ZhukId = 0;
+    b.board.GetCell(0, 6)->ZhukId = 4;
+    int col = -1, row = -1;
+    ASSERT_TRUE(b.board.FindConditionCell(stone->Serial, &col, &row, false));
+    EXPECT_EQ(col * 100 + row, 509);
+    b.Tick(1.0);
+    ASSERT_NE(b.board.Hint, nullptr) << "the item on its way was found";
+    EXPECT_TRUE(b.hints.Checkpoints[0].Done);
+    EXPECT_FALSE(b.hints.Checkpoints[1].Done);
+    b.CloseHint();
+    b.Tick(0.25);
+    EXPECT_NE(b.board.Hint, nullptr) << "the zhuk that walked off was found";
+    EXPECT_TRUE(b.hints.Checkpoints[1].Done);
+    to->Item = to->IncomingItem;   // the board's own clean-up would do this as the item lands
+    to->IncomingItem = nullptr;
 }
 
 // A checkpoint waiting for an item that has gone can no longer come true: it is given up.

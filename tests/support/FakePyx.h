@@ -100,7 +100,7 @@ public:
     void System_Shutdown() override {}
     bool System_Start() override { return true; }
     const char* System_GetErrorMessage() override { return ""; }
-    void System_Log(const char* format, ...) override;
+    PYX_PRINTF(2, 3) void System_Log(const char* format, ...) override;
     bool System_Launch(const char* url) override { launched.push_back(url ? url : ""); return true; }
     void System_Snapshot(const char*) override {}
     void System_SetStateBool(pyxBoolState s, bool v) override { boolStates[s] = v; }
