@@ -747,3 +747,33 @@ TEST_F(ShippedData, HelpPagesAreLaidOutCleanly) {
                 }
     }
 }
+
+// ---- the board's bar --------------------------------------------------------------------------
+
+// The board's bar slides with the board: slid out (the level is over, the menu is open or the
+// player hid it) nothing of it is left on the screen; slid in, all of it stands on the screen.
+TEST_F(ShippedData, TheBoardsBarSlidesOffTheScreenAndBack) {
+    for (const char* file : {"dialogs\\m3_game.xml", "dialogs\\m3_game_limits.xml"}) {
+        CPicturesSet hud(nullptr, 0);
+        ASSERT_TRUE(hud.Load(file)) << file;
+        hud.Show(0);
+        hud.SetElementText(8, "12");
+        hud.SetElementText(15, "0/5");
+        hud.SetElementText(14, "0:00");
+        auto drawn = [&](bool slidIn) {
+            hud.SetSlideState(slidIn, 1.0);
+            pyx.ResetDrawing();
+            hud.Render();
+            Box box = {1e9, 1e9, -1e9, -1e9};
+            for (const pyxQuad& q : pyx.quads)
+                for (const pyxVertex& v : q.v)
+                    box = {std::min(box.x0, (double)v.x), std::min(box.y0, (double)v.y), std::max(box.x1, (double)v.x), std::max(box.y1, (double)v.y)};
+            return std::make_pair(pyx.quads.size(), box);
+        };
+        const auto in = drawn(true);
+        EXPECT_GT(in.first, 10u) << file;
+        EXPECT_GE(in.second.y0, 0) << file << ": the bar in place";
+        const auto out = drawn(false);
+        EXPECT_LE(out.second.y1, 0) << file << ": something of the bar stays on the screen " << out.second;
+    }
+}
