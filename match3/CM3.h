@@ -107,8 +107,6 @@ public:
     bool SwapWouldMatch(int c1, int r1, int c2, int r2) const;
     void Swap(int c1, int r1, int c2, int r2);
     bool CanPlaceBonus(int col, int row, int kind) const;
-    // Whether a dice bonus may be planted (set in the game; a test switches it off).
-    static bool DiceBonusReady;
     void ClearSelection() { HasSelection = false; }
     bool IsSpawnCell(int col, int row) const;
     bool CanFall(int col, int row, bool diagonal) const;

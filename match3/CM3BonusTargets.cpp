@@ -13,6 +13,7 @@
 #include "match3/items/CM3CoinItem.h"
 #include "match3/items/CM3StandartItem.h"
 #include "match3/items/CM3StoneItem.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <cmath>
 #include <utility>
@@ -288,16 +289,16 @@ void CM3Flight::Update(double dt) {
 void CM3Flight::Render() {
     CM3* board = g_pM3;
     if (!Path) {
-        if (Flyers[0]) Flyers[0]->Render(1.0);
+        if (Flyers[0]) Flyers[0]->Render(M3HudAlpha());
         return;
     }
-    if (Trail) Trail->Render(1.0);
+    if (Trail) Trail->Render(M3HudAlpha());
     if (!board || (Kind != kTurnIntoDynamite && Kind != kHitTarget)) return;
     const CSprite* picture = board->Resources.BonusPictures[Kind - 1];
     if (!picture) return;
     double w, h;
     picture->GetSize(&w, &h);
-    const double alpha = (1.0 - Progress) * (Delay > 0.0 ? Delay : 1.0);
+    const double alpha = (1.0 - Progress) * (Delay > 0.0 ? Delay : 1.0) * M3HudAlpha();
     double angle;
     if (Subtype == M3_BONUS_ROCKET) {
         angle = kPi / 2.0 - Path->GetAngle();

@@ -280,5 +280,3 @@ void CM3::ResolveMatches() {
     }
     RunEveryFrameHandlers(mask);
 }
-
-bool CM3::DiceBonusReady = true;

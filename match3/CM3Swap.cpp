@@ -145,7 +145,6 @@ void CM3::Swap(int c1, int r1, int c2, int r2) {
 
 bool CM3::CanPlaceBonus(int col, int row, int kind) const {
     if (kind == M3_BONUS_DICE) {
-        if (!DiceBonusReady) return false;
         for (const CM3Cell* cell : Cells)
             if (cell && CM3Item::GetType(cell->Item) == M3_ITEM_BONUS &&
                 static_cast<const CM3BonusItem*>(cell->Item)->Kind == M3_BONUS_DICE)

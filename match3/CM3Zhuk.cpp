@@ -12,6 +12,7 @@
 #include "match3/items/CM3CoinItem.h"
 #include "match3/items/CM3Item.h"
 #include "match3/items/CM3Zhuk.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <cmath>
 #include <vector>
@@ -415,7 +416,7 @@ void CM3::RenderFlyingZhuks() {
     for (CM3FlyingZhuk& entry : FlyingZhuks) {
         if (!entry.Anim) continue;
         const double angle = entry.Path ? kPi / 2 - entry.Path->GetAngle() : entry.Angle * kPi / 180.0;
-        entry.Anim->Render(1.0, entry.X, entry.Y, angle, 0.5);
+        entry.Anim->Render(M3HudAlpha(), entry.X, entry.Y, angle, 0.5);
     }
 }
 

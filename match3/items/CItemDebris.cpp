@@ -3,6 +3,7 @@
 #include "framework/Globals.h"
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <cmath>
 
@@ -57,6 +58,6 @@ void CItemDebris::Render() {
         double alpha = 1.0;
         if (time > p.fadeStart) alpha = 1.0 - (time - p.fadeStart) / (p.fadeEnd - p.fadeStart);
         if (alpha <= 0.0) continue;
-        table->Pieces[i].Picture->Render(p.x, p.y, alpha, 1.0, p.angle);
+        table->Pieces[i].Picture->Render(p.x, p.y, alpha * M3HudAlpha(), 1.0, p.angle);
     }
 }

@@ -7,6 +7,7 @@
 #include "match3/CM3.h"
 #include "match3/items/CItemDebris.h"
 #include "match3/items/CM3ButtonItem.h"
+#include "match3/items/M3ItemFade.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ double M3BombOpacity(uint8_t appearing, double appearTime) {
     double a = appearing ? Clamp01((appearTime - 0.3) / 0.7) : 1.0;
     if (!g_pM3) return a;
     if (g_pM3->HudState != 0) a *= g_pM3->HudFade;
-    if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7);
+    if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7) * M3HudAlpha();
     return a;
 }
 

@@ -10,6 +10,7 @@
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
 #include "match3/items/CM3StandartItem.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -325,15 +326,15 @@ double CM3BonusItem::Opacity() const {
     if (StartFade) a = Clamp01((StartFadeTime - 0.3) / 0.7);
     if (!g_pM3) return a;
     if (g_pM3->HudState != 0) a *= g_pM3->HudFade;
-    if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7);
-    if (Appearing) a = Clamp01(2.0 * AppearTime);
+    if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7) * M3HudAlpha();
+    if (Appearing) a = Clamp01(2.0 * AppearTime) * M3HudAlpha();
     return a;
 }
 
 void CM3BonusItem::Render(int layer) {
     CM3* board = g_pM3;
     if (!board || (layer != 16 && layer != M3_LAYER_DYING)) return;
-    if (SparkleFx) SparkleFx->Render(1.0);
+    if (SparkleFx) SparkleFx->Render(M3HudAlpha());
     const double a = Opacity();
     const double cw = board->CellW, ch = board->CellH;
     double cx, cy;
@@ -341,7 +342,7 @@ void CM3BonusItem::Render(int layer) {
     if (Appearing && AppearBeams) {
         AppearBeams->x = (float)cx;
         AppearBeams->y = (float)cy;
-        AppearBeams->Render(1.0);
+        AppearBeams->Render(M3HudAlpha());
     }
     const CSprite* picture = Kind >= 1 && Kind <= 6 ? board->Resources.BonusPictures[Kind - 1] : nullptr;
     if (picture && Kind != M3_BONUS_DICE && (!Dying || Kind == M3_BONUS_STAR)) {
@@ -376,14 +377,14 @@ void CM3BonusItem::Render(int layer) {
     }
     if (Appearing && AppearFx) {
         AppearFx->MoveTo((float)cx, (float)cy, true);
-        AppearFx->Render(1.0);
+        AppearFx->Render(M3HudAlpha());
     }
 }
 
 void CM3BonusItem::RenderLightnings() {
     if (!StrikesStarted) return;
     for (CLightningFX* l : Lightnings)
-        if (l) l->Render(1.0);
+        if (l) l->Render(M3HudAlpha());
 }
 
 void CM3BonusItem::Kill() { KillIntoDyingList(); }

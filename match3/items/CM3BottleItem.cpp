@@ -139,7 +139,7 @@ void CM3BottleItem::Render(int layer) {
     if (!Active || Finished || !g_pM3) return;
     if (layer != (Dying ? M3_LAYER_DYING : 12)) return;
     double a = M3ItemFade(Appearing, AppearTime);
-    if (Removing || Dying) a = M3Clamp01(1.0 - RemoveProgress);
+    if (Removing || Dying) a = M3Clamp01(1.0 - RemoveProgress) * M3HudAlpha();
     const CM3Resources& res = g_pM3->Resources;
     // Picture point p -> ((p - (80, 125)) * (0.5 + 0.1 burst) + (40, 63)) + (X - 10, Y - 2).
     matrix3f toCentre, scale, back, place;

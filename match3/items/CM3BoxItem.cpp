@@ -5,6 +5,7 @@
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
 #include "match3/items/CItemDebris.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,7 @@ double CM3BoxItem::Alpha() const {
 void CM3BoxItem::Render(int layer) {
     if (layer != 20 && layer != M3_LAYER_DYING) return;
     if (ExplosionFx) {
-        ExplosionFx->Render(1.0);
+        ExplosionFx->Render(M3HudAlpha());
         return;
     }
     if (Dying || !g_pM3) return;

@@ -4,6 +4,7 @@
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
 #include "match3/items/CM3BombItem.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <cmath>
 
@@ -118,8 +119,8 @@ void CM3BombButtonItem::Render(int layer) {
         }
         RenderSystem(IdleParticles[0], a);
         RenderSystem(IdleParticles[1], a);
-        RenderSystem(PressedParticles[0], 1.0);
-        RenderSystem(PressedParticles[1], 1.0);
+        RenderSystem(PressedParticles[0], M3HudAlpha());
+        RenderSystem(PressedParticles[1], M3HudAlpha());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "match3/items/CM3BoxItem.h"
 #include "match3/items/CM3ButtonItem.h"
 #include "match3/items/CM3CoinItem.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,7 +203,7 @@ void CM3CannonItem::Render(int layer) {
             const double t = FlightTime, d = FlightDuration;
             res.Ball->Render(x0 + (x1 - x0) * t / d, y0 + (y1 - y0) * t / d, a, 1.0, 1.2 * t);
         }
-        if (ShotFx) ShotFx->Render(1.0);
+        if (ShotFx) ShotFx->Render(M3HudAlpha());
         return;
     }
     if (!res.Cannon) return;

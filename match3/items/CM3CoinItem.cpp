@@ -7,6 +7,7 @@
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
 #include "match3/items/CItemDebris.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,11 +340,11 @@ void CM3CoinItem::Render(int layer) {
     if (!(layer == kCoinLayer && !Dying) && !(layer == M3_LAYER_DYING && Dying)) return;
     const CM3Resources& R = g_pM3->Resources;
     // 1. The sparkle.
-    if (SparkleFx) SparkleFx->Render(1.0);
+    if (SparkleFx) SparkleFx->Render(M3HudAlpha());
     // 2. Opacity.
     double a = Appearing ? Clamp01((AppearTime - 0.5) * 2.0) : 1.0;
     if (g_pM3->HudState != 0) a *= g_pM3->HudFade;
-    if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.5) * 2.0);
+    if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.5) * 2.0) * M3HudAlpha();
     if (Dying && DyingTime > FadeStart && FadeDuration > 0.0) a *= 1.0 - (DyingTime - FadeStart) / FadeDuration;
     a = Clamp01(a);
     // 3. The second trail under the coin.

@@ -130,10 +130,10 @@ void CM3KapljaItem::DrawIdle(double alpha) {
 void CM3KapljaItem::Render(int layer) {
     if (!g_pM3) return;
     if (layer != (Dying ? M3_LAYER_DYING : 15)) return;
-    if (SparkleFx) SparkleFx->Render(1.0);
+    if (SparkleFx) SparkleFx->Render(M3HudAlpha());
     double a = M3ItemFade(Appearing, AppearTime);
-    if (Dying) a = M3Clamp01(1.0 - FallInProgress);
-    if (g_pM3->ExitRunning) a = M3Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7);
+    if (Dying) a = M3Clamp01(1.0 - FallInProgress) * M3HudAlpha();
+    if (g_pM3->ExitRunning) a = M3Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7) * M3HudAlpha();
     DrawIdle(a);
     const float cx = static_cast<float>(X + g_pM3->CellW / 2), cy = static_cast<float>(Y + g_pM3->CellH / 2);
     if (ShineFx1) {

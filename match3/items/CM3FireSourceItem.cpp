@@ -56,9 +56,9 @@ void CM3FireSourceItem::Update(double dt) {
 
 void CM3FireSourceItem::Render(int layer) {
     if (layer != kBoardLayer && layer != M3_LAYER_DYING) return;
-    if (SparkleFx) SparkleFx->Render(1.0);
+    if (SparkleFx) SparkleFx->Render(M3HudAlpha());
     double a = M3ItemFade(Appearing != 0, AppearTime);
-    if (Removing) a = M3Clamp01(1.0 - RemoveProgress);
+    if (Removing) a = M3Clamp01(1.0 - RemoveProgress) * M3HudAlpha();
     if (g_pM3 && g_pM3->Resources.Torch) {
         CSprite* torch = g_pM3->Resources.Torch;
         double w, h;

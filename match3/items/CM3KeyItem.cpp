@@ -160,10 +160,10 @@ void CM3KeyItem::Arrive() {
 
 void CM3KeyItem::Render(int layer) {
     if (layer != 15 || !g_pM3) return;
-    if (SparkleFx) SparkleFx->Render(1.0);
+    if (SparkleFx) SparkleFx->Render(M3HudAlpha());
     double a = M3ItemFade(Appearing, AppearTime);
-    if (Moving) a = MoveAlpha;
-    if (g_pM3->ExitRunning) a = M3Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7);
+    if (Moving) a = MoveAlpha * M3HudAlpha();
+    if (g_pM3->ExitRunning) a = M3Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7) * M3HudAlpha();
     if (BeamFx) {
         BeamFx->x = static_cast<float>(X + g_pM3->CellW / 2);
         BeamFx->y = static_cast<float>(Y + g_pM3->CellH / 2);

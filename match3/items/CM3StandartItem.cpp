@@ -5,6 +5,7 @@
 #include "framework/effects/CFlightPath.h"
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,7 @@ void CM3StandartItem::ComputeDrawState() {
     }
     if (g_pM3 && g_pM3->HudState != 0) alpha *= g_pM3->HudFade;
     if (ExitFlight) {
-        alpha = 1.0 - ExitProgress;
+        alpha = (1.0 - ExitProgress) * M3HudAlpha();
         const double a = ExitSpin * ExitProgress;
         angle = a * a;
     }
@@ -251,7 +252,7 @@ void CM3StandartItem::ComputeDrawState() {
     HalfSize = w > 1.5 * cellW;
     double ox = (w - cellW) / 2.0, oy = (h - cellH) / 2.0;
     if (Sparkle) {
-        alpha = std::min(SparkleTime, 1.0);
+        alpha = std::min(SparkleTime, 1.0) * M3HudAlpha();
         scale = std::max(1.3 - SparkleTime / 3.0, 1.0);
     }
     if (Shake && !Falling && !Dying && !Removing) {
@@ -319,7 +320,7 @@ void CM3StandartItem::Draw() {
         matrix3f::Translation(&back, static_cast<float>(w / 2.0), static_cast<float>(h / 2.0));
         m = DrawMatrix * (back * half * toCentre);
     }
-    if (SparkleFx) SparkleFx->Render(1.0);
+    if (SparkleFx) SparkleFx->Render(M3HudAlpha());
     if (!picture) return;
     const double alpha = std::min(std::max(DrawAlpha, 0.0), 1.0);
     picture->RenderTransformed(m, alpha);

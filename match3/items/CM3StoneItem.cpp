@@ -5,6 +5,7 @@
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
 #include "match3/items/CItemDebris.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ void CM3StoneItem::Render(int layer) {
     if (layer == 18 && State == kBomb) return;
     const double alpha = Alpha();
     if (layer != 18 && ExplosionFx) {
-        ExplosionFx->Render(1.0);
+        ExplosionFx->Render(M3HudAlpha());
         return;
     }
     if (Dying || !g_pM3) return;

@@ -7,6 +7,7 @@
 #include "framework/effects/CParticleSystem.h"
 #include "framework/scene/CSprite.h"
 #include "match3/CM3.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +107,7 @@ void CM3ToggleButtonItem::Render(int layer) {
     if ((layer != 22 && layer != M3_LAYER_DYING) || !HasKnownGroup() || !g_pM3) return;
     double a = Appearing ? Clamp01((AppearTime - 0.5) * 2.0) : 1.0;
     if (g_pM3->HudState != 0) a *= g_pM3->HudFade;
-    if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.5) * 2.0);
+    if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.5) * 2.0) * M3HudAlpha();
     const CM3Resources& res = g_pM3->Resources;
     CSprite* p = res.Toggle[Group - 1].Button;
     double ox = 0.0, oy = 0.0;
@@ -120,14 +121,14 @@ void CM3ToggleButtonItem::Render(int layer) {
     }
     if (res.BlendGem) {
         const double s = std::sin((Group - 1) * kPi + 6.0 * Phase);
-        res.BlendGem->Render(X - ox, Y - oy, (0.3 * s + 0.35) * 0.35 * Fade, 1.0, 0.0, true);
+        res.BlendGem->Render(X - ox, Y - oy, (0.3 * s + 0.35) * 0.35 * Fade * M3HudAlpha(), 1.0, 0.0, true);
     }
 }
 
 void CM3ToggleButtonItem::RenderLightnings() {
     if (!Started) return;
     for (CLightningFX* l : Lightnings)
-        if (l) l->Render(1.0);
+        if (l) l->Render(M3HudAlpha());
 }
 
 void CM3ToggleButtonItem::Kill() { KillIntoDyingList(); }

@@ -19,6 +19,7 @@
 #include "match3/items/CM3StandartItem.h"
 #include "match3/items/CM3StoneItem.h"
 #include "match3/items/CM3Zhuk.h"
+#include "match3/items/M3ItemFade.h"
 
 #include <algorithm>
 #include <climits>
@@ -370,7 +371,7 @@ void CM3TrunkItem::Render(int layer) {
     if (!HasContent || !g_pM3) return;
     if (layer == M3_LAYER_LIGHTNING) {
         for (Content* c : ContentList)
-            if (c->flyer) c->flyer->Render(1.0);
+            if (c->flyer) c->flyer->Render(M3HudAlpha());
         return;
     }
     if (layer == 2) {
@@ -379,7 +380,7 @@ void CM3TrunkItem::Render(int layer) {
         // The cells around the block, each with the trunk cell it touches.
         static const int kAround[8][4] = {{-1, 0, 0, 0}, {-1, 1, 0, 1}, {0, -1, 0, 0}, {1, -1, 1, 0},
                                           {2, 0, 1, 0},  {2, 1, 1, 1},  {0, 2, 0, 1},  {1, 2, 1, 1}};
-        const double alpha = (0.4 + 0.3 * std::sin(4.0 * TilePulseTime)) * ActiveFade;
+        const double alpha = (0.4 + 0.3 * std::sin(4.0 * TilePulseTime)) * ActiveFade * M3HudAlpha();
         for (const auto& n : kAround) {
             const int c = Col + n[0], r = Row + n[1];
             if (!g_pM3->IsItemIdleAt(c, r)) continue;
@@ -395,8 +396,8 @@ void CM3TrunkItem::Render(int layer) {
     double a = Appearing ? Clamp01((AppearTime - 0.3) / 0.7) : 1.0;
     if (g_pM3->ExitRunning) a = Clamp01((1.0 - g_pM3->ExitTime - 0.3) / 0.7);
     if (g_pM3->HudState != 0) a *= g_pM3->HudFade;
-    if (Removing) a = Clamp01(1.0 - RemoveProgress);
-    if (ActivationFx) ActivationFx->Render(1.0);
+    if (Removing) a = Clamp01(1.0 - RemoveProgress) * M3HudAlpha();
+    if (ActivationFx) ActivationFx->Render(M3HudAlpha());
     RenderBody(a);
 }
 

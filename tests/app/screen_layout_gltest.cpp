@@ -154,6 +154,56 @@ struct ShippedData : ::testing::Test {
         }
         return ink;
     }
+    // The ink of each line of a text as it wraps in its box.
+    std::vector<Box> LineInks(const CPicturesSet& set, const CPicturesSet::Element& e) {
+        const CFont* font = static_cast<const CFont*>(e.resource);
+        std::string text = e.text;
+        if (e.wrap) font->WrapText(&text[0], e.scale, e.wrapWidth ? e.wrapWidth : e.x2 - e.x);
+        std::vector<std::string> lines;
+        for (size_t start = 0;;) {
+            const size_t end = text.find('\n', start);
+            lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        const double n = (double)lines.size();
+        const double block = n <= 1 ? font->GetLineHeight(e.scale)
+                                    : e.scale * (font->lineHeight * n + font->lineGap * (n - 1)) + e.lineSpace * (n - 1);
+        double top = TextAlignStart(e.y, e.y2, block, e.scale);
+        std::vector<Box> inks;
+        for (const std::string& line : lines) {
+            CPicturesSet::Element one = e;
+            one.text = const_cast<char*>(line.c_str());
+            one.y = top;
+            one.y2 = -20000;
+            if (!line.empty()) inks.push_back(TextInk(set, one));
+            top += (font->lineHeight + font->lineGap) * e.scale + e.lineSpace;
+        }
+        return inks;
+    }
+    // The ink of a picture element as the set draws it: the box its visible pixels cover (a picture
+    // turned by half a turn keeps its box turned; any other turn counts its whole box).
+    Box PictureInk(const CPicturesSet& set, const CPicturesSet::Element& e) {
+        const Box whole = PictureBox(set, e);
+        const CSprite* picture = static_cast<const CSprite*>(e.resource);
+        const auto image = picture ? pyx.images.find(picture->texture) : pyx.images.end();
+        const double turns = e.value / 3.14159265358979;
+        const bool halfTurn = std::fabs(std::fabs(turns) - 1.0) < 1e-3;
+        if (image == pyx.images.end() || (e.value != 0 && !halfTurn)) return whole;
+        const PackPyx::Image& img = image->second;
+        const int x0 = (int)std::lround(picture->tu0 * img.w), y0 = (int)std::lround(picture->tv0 * img.h);
+        const int w = (int)picture->width, h = (int)picture->height;
+        Box ink = {1e9, 1e9, -1e9, -1e9};
+        for (int y = 0; y < h && y0 + y < img.h; ++y)
+            for (int x = 0; x < w && x0 + x < img.w; ++x) {
+                if ((img.argb[(size_t)(y0 + y) * img.w + x0 + x] >> 24) < 48) continue;
+                ink = {std::min(ink.x0, (double)x), std::min(ink.y0, (double)y), std::max(ink.x1, x + 1.0), std::max(ink.y1, y + 1.0)};
+            }
+        if (ink.x0 > ink.x1) return {whole.x0, whole.y0, whole.x0, whole.y0};
+        if (halfTurn) ink = {w - ink.x1, h - ink.y1, w - ink.x0, h - ink.y0};
+        const double sx = (whole.x1 - whole.x0) / w, sy = (whole.y1 - whole.y0) / h;
+        return {whole.x0 + ink.x0 * sx, whole.y0 + ink.y0 * sy, whole.x0 + ink.x1 * sx, whole.y0 + ink.y1 * sy};
+    }
     // Width and height of a picture of the data.
     void PictureSize(const char* name, double* w, double* h) {
         CSprite* s = resources.GetSprite(name);
@@ -362,33 +412,6 @@ struct HintLayout : ShippedData {
             }
         }
         return shown;
-    }
-    // The ink of each line of a text as it wraps in its box.
-    std::vector<Box> LineInks(const CPicturesSet& set, const CPicturesSet::Element& e) {
-        const CFont* font = static_cast<const CFont*>(e.resource);
-        std::string text = e.text;
-        if (e.wrap) font->WrapText(&text[0], e.scale, e.wrapWidth ? e.wrapWidth : e.x2 - e.x);
-        std::vector<std::string> lines;
-        for (size_t start = 0;;) {
-            const size_t end = text.find('\n', start);
-            lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        const double n = (double)lines.size();
-        const double block = n <= 1 ? font->GetLineHeight(e.scale)
-                                    : e.scale * (font->lineHeight * n + font->lineGap * (n - 1)) + e.lineSpace * (n - 1);
-        double top = TextAlignStart(e.y, e.y2, block, e.scale);
-        std::vector<Box> inks;
-        for (const std::string& line : lines) {
-            CPicturesSet::Element one = e;
-            one.text = const_cast<char*>(line.c_str());
-            one.y = top;
-            one.y2 = -20000;
-            if (!line.empty()) inks.push_back(TextInk(set, one));
-            top += (font->lineHeight + font->lineGap) * e.scale + e.lineSpace;
-        }
-        return inks;
     }
     // The balloon hugs what it shows: no side of its sheet is left mostly empty (beyond the room a
     // balloon at its smallest size has to leave).
@@ -624,5 +647,133 @@ TEST_F(ShippedData, HelpPagesShowTheGamesOwnPicturesAndKeepTheirLinks) {
             }
         }
         EXPECT_GE(pictures, page == 8 ? 1 : 4);
+    }
+}
+
+// ---- the help pages -----------------------------------------------------------------------------
+
+namespace {
+
+// The parchment of the help pages' sheet (helps\\help_back.png, drawn so by tools/contentgen).
+const Box kHelpSheet = {90, 58, 934, 712};
+
+// One thing a help page shows: a picture's box or the ink of a text.
+struct Shown {
+    Box box;
+    bool text = false;
+    std::string what;
+};
+
+bool Overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// How far apart two boxes stand: the larger of the gaps across and down (negative: they overlap).
+double Apart(const Box& a, const Box& b) {
+    return std::max(std::max(a.x0 - b.x1, b.x0 - a.x1), std::max(a.y0 - b.y1, b.y0 - a.y1));
+}
+
+struct Point {
+    double x, y;
+};
+Point Centre(const Box& b) { return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; }
+bool Inside(const Point& p, const Box& b) { return p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1; }
+
+// Of two overlapping pictures, one sits on the other when the centre of one lies on the other (a
+// piece on its tile, a chest across two cells), or when it only laps over the other's edge by a few
+// pixels (a panel over the edge of its scene, as the game's own screens draw it); any other overlap
+// is a picture run into another.
+bool SitsOn(const Box& a, const Box& b) {
+    const double lap = 4;
+    if (std::min(a.x1, b.x1) - std::max(a.x0, b.x0) <= lap || std::min(a.y1, b.y1) - std::max(a.y0, b.y0) <= lap) return true;
+    return Inside(Centre(a), b) || Inside(Centre(b), a);
+}
+
+}  // namespace
+
+// Every help page as a designer would lay it out: everything on the parchment, clear of the arrows
+// and the close button; no text touches another text or a picture (with room to breathe between
+// them), pictures overlap only where one sits on another, and the texts that stand beside pictures
+// in one column start at one left edge.
+TEST_F(ShippedData, HelpPagesAreLaidOutCleanly) {
+    const double kRoom = 10;           // between a text and anything else
+    const double kSheetRoom = 16;      // between anything and the parchment's edge
+    const double kColumn = 96;         // texts starting this close to each other are one column
+    CPicturesSet iface(nullptr, 0);
+    ASSERT_TRUE(iface.Load("helps\\help_iface.xml"));
+    std::vector<Box> buttons;
+    for (const CPicturesSet::Element& e : iface.elements)
+        if (e.type == CPicturesSet::ELEMENT_BUTTON) buttons.push_back(PictureBox(iface, e));
+    ASSERT_EQ(buttons.size(), 3u);
+    for (int page = 1; page <= 9; ++page) {
+        const std::string file = "helps\\" + std::to_string(page) + ".xml";
+        CPicturesSet set(nullptr, 0);
+        ASSERT_TRUE(set.Load(file.c_str())) << file;
+        std::vector<Shown> shown;
+        std::vector<const CPicturesSet::Element*> besidePictures;
+        for (const CPicturesSet::Element& e : set.elements) {
+            if (e.alpha <= 0.0 || !e.resource) continue;  // a link's highlight, shown under the pointer
+            if (e.type == CPicturesSet::ELEMENT_TEXT && e.text && *e.text) {
+                Box ink = {1e9, 1e9, -1e9, -1e9};
+                for (const Box& line : LineInks(set, e))
+                    ink = {std::min(ink.x0, line.x0), std::min(ink.y0, line.y0), std::max(ink.x1, line.x1), std::max(ink.y1, line.y1)};
+                shown.push_back({ink, true, std::string("\"") + std::string(e.text).substr(0, 32) + "\""});
+                if (e.x > -10000 && e.x2 <= -10000) besidePictures.push_back(&e);
+            } else if (e.type == CPicturesSet::ELEMENT_TEXTURE) {
+                shown.push_back({PictureInk(set, e), false, "picture " + std::to_string(&e - &set.elements[0])});
+            }
+        }
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const Shown& a = shown[i];
+            const std::string where = file + ": " + a.what;
+            ExpectInside(a.box, kHelpSheet, kSheetRoom, kSheetRoom, where + " on the parchment");
+            for (const Box& b : buttons) EXPECT_GE(Apart(a.box, b), kRoom) << where << " runs into a button " << b;
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const Shown& b = shown[j];
+                if (a.text || b.text) {
+                    EXPECT_GE(Apart(a.box, b.box), kRoom) << where << " " << a.box << " and " << b.what << " " << b.box;
+                } else if (Overlap(a.box, b.box) && !SitsOn(a.box, b.box)) {
+                    // Pictures laid out on a picture behind them (cards on the card table) may overlap.
+                    const bool onOneGround = std::any_of(shown.begin(), shown.end(), [&](const Shown& g) {
+                        return !g.text && &g != &a && &g != &b && Inside(Centre(a.box), g.box) && Inside(Centre(b.box), g.box);
+                    });
+                    EXPECT_TRUE(onOneGround) << where << " " << a.box << " runs into " << b.what << " " << b.box;
+                }
+            }
+        }
+        // One left edge per column of texts beside pictures.
+        for (const CPicturesSet::Element* a : besidePictures)
+            for (const CPicturesSet::Element* b : besidePictures)
+                if (std::fabs(a->x - b->x) < kColumn) {
+                    EXPECT_EQ(a->x, b->x) << file << ": \"" << a->text << "\" and \"" << b->text << "\" start at different left edges";
+                }
+    }
+}
+
+// ---- the board's bar --------------------------------------------------------------------------
+
+// The board's bar slides with the board: slid out (the level is over, the menu is open or the
+// player hid it) nothing of it is left on the screen; slid in, all of it stands on the screen.
+TEST_F(ShippedData, TheBoardsBarSlidesOffTheScreenAndBack) {
+    for (const char* file : {"dialogs\\m3_game.xml", "dialogs\\m3_game_limits.xml"}) {
+        CPicturesSet hud(nullptr, 0);
+        ASSERT_TRUE(hud.Load(file)) << file;
+        hud.Show(0);
+        hud.SetElementText(8, "12");
+        hud.SetElementText(15, "0/5");
+        hud.SetElementText(14, "0:00");
+        auto drawn = [&](bool slidIn) {
+            hud.SetSlideState(slidIn, 1.0);
+            pyx.ResetDrawing();
+            hud.Render();
+            Box box = {1e9, 1e9, -1e9, -1e9};
+            for (const pyxQuad& q : pyx.quads)
+                for (const pyxVertex& v : q.v)
+                    box = {std::min(box.x0, (double)v.x), std::min(box.y0, (double)v.y), std::max(box.x1, (double)v.x), std::max(box.y1, (double)v.y)};
+            return std::make_pair(pyx.quads.size(), box);
+        };
+        const auto in = drawn(true);
+        EXPECT_GT(in.first, 10u) << file;
+        EXPECT_GE(in.second.y0, 0) << file << ": the bar in place";
+        const auto out = drawn(false);
+        EXPECT_LE(out.second.y1, 0) << file << ": something of the bar stays on the screen " << out.second;
     }
 }

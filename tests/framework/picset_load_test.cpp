@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -644,20 +645,22 @@ TEST(PicsetParseIntRange, Table) {
 // ---- large and hostile files ------------------------------------------------------------------
 
 // Every element applies several attributes by id, so a reader that walked the whole list for each
-// of them would take minutes over 40000 elements; one that visits only the element's own id takes
-// well under a second (the cap is for the slowest sanitizer build). The counts say every element
-// got every attribute.
+// of them would take time growing with the square of the elements (minutes over 40000); one that
+// visits only the element's own id grows in step with them. The counts say every element got
+// every attribute; the growth from a quarter of the elements to all of them tells the two apart
+// (four times the work against sixteen), in the thread's own processor time, the best of three,
+// so that a busy machine or a sanitizer build slows both sides alike.
 TEST_F(PicsetLoad, FortyThousandElementsLoadInTimeLinearInTheirNumber) {
+    auto body = [](int n) {
+        std::string text;
+        text.reserve((size_t)n * 140);
+        for (int i = 0; i < n; ++i)
+            text += "<Texture fname='p\\b.png' x='" + std::to_string(i % 1000) +
+                    "' alpha='0.5' scale='2' period_x='2' a_x='3' rotating='4' shift_x='7' shift_time2='1'/>";
+        return text;
+    };
     const int n = 40000;
-    std::string body;
-    body.reserve((size_t)n * 140);
-    for (int i = 0; i < n; ++i)
-        body += "<Texture fname='p\\b.png' x='" + std::to_string(i % 1000) +
-                "' alpha='0.5' scale='2' period_x='2' a_x='3' rotating='4' shift_x='7' shift_time2='1'/>";
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Load(body));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+    ASSERT_TRUE(Load(body(n)));
     ASSERT_EQ(Count(), (size_t)n);
     int complete = 0;
     for (const Set::Element& e : set->elements)
@@ -665,6 +668,23 @@ TEST_F(PicsetLoad, FortyThousandElementsLoadInTimeLinearInTheirNumber) {
     EXPECT_EQ(complete, n);
     EXPECT_EQ(At(n - 1).id, -n);
     EXPECT_EQ(At(1234).x, 234.0);
+
+    auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+    };
+    const std::string quarter = body(n / 4), whole = body(n);
+    double best[2] = {1e9, 1e9};
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            set = std::make_unique<CPicturesSet>(nullptr, 0);
+            const double start = cpuSeconds();
+            ASSERT_TRUE(Load(k == 0 ? quarter : whole));
+            best[k] = std::min(best[k], cpuSeconds() - start);
+        }
+    }
+    EXPECT_LT(best[1], 8.0 * best[0]) << "a quarter " << best[0] << " s, all " << best[1] << " s";
 }
 
 // Elements already in the set count toward its bound; a file can add only what is left, and says

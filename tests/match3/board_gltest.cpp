@@ -9,11 +9,13 @@
 #include "framework/Globals.h"
 #include "framework/resources/CResourceManager.h"
 #include "match3/CM3.h"
+#include "match3/items/CM3BonusItem.h"
 #include "match3/items/CM3StandartItem.h"
 #include "tests/support/FakePyx.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -144,4 +146,107 @@ TEST_F(BoardGL, LevelsOneToThreeSettledAndFramed) {
         // The corner of the screen is only dimmed.
         EXPECT_LT(Brightness(f.At(5, 5)), 10);
     }
+}
+
+namespace {
+
+// The standard piece of a cell, or null.
+CM3Item* PieceAt(CM3& board, int col, int row) {
+    CM3Cell* cell = board.GetCell(col, row);
+    return cell && CM3Item::GetType(cell->Item) == M3_ITEM_STANDART ? cell->Item : nullptr;
+}
+
+// Puts a bonus of the kind in place of the piece of a cell and sets it off; false when the cell
+// holds no piece.
+bool FireBonusAt(CM3& board, int col, int row, int kind) {
+    CM3Cell* cell = board.GetCell(col, row);
+    if (!PieceAt(board, col, row)) return false;
+    delete cell->Item;
+    CM3BonusItem* bonus = new CM3BonusItem();
+    bonus->SetKind(kind, true);
+    bonus->Col = bonus->TargetCol = col;
+    bonus->Row = bonus->TargetRow = row;
+    bonus->PlaceAtCell();
+    bonus->Appearing = 0;
+    cell->Item = bonus;
+    // A star goes off on the colour of the piece it was swapped with.
+    if (kind == M3_BONUS_STAR) {
+        bonus->PartnerColour = 0;
+        bonus->PartnerCol = col;
+        bonus->PartnerRow = row;
+    }
+    return bonus->Activate(false, false);
+}
+
+}  // namespace
+
+// Hidden by the player, the board leaves nothing over the town: while rockets and charges fly,
+// a star strikes, blasts throw debris and pieces sparkle, the screen under the hidden board stays
+// the black it was cleared to.
+TEST_F(BoardGL, AHiddenBoardLeavesNothingOfItsEffectsOverTheTown) {
+    s_engine->Random_Seed(5);
+    NullOwner owner;
+    CM3 board;
+    board.Init(&owner);
+    board.InitLevel(3);
+    ASSERT_TRUE(board.Ready);
+    for (int i = 0; i < 240; ++i) board.Update(1.0 / 60.0);
+    ASSERT_FALSE(board.IntroRunning);
+
+    // Power-ups of four kinds go off over the board; more pieces sparkle.
+    int minC = M3_COLS, maxC = -1, minR = M3_ROWS, maxR = -1;
+    for (const CM3Cell* cell : board.Cells)
+        if (PieceAt(board, cell ? cell->Col : 0, cell ? cell->Row : 0)) {
+            minC = std::min(minC, cell->Col);
+            maxC = std::max(maxC, cell->Col);
+            minR = std::min(minR, cell->Row);
+            maxR = std::max(maxR, cell->Row);
+        }
+    auto fireNear = [&](int col, int row, int kind) {
+        for (int d = 0; d < 6; ++d)
+            for (int dc = -d; dc <= d; ++dc)
+                for (int dr = -d; dr <= d; ++dr)
+                    if (FireBonusAt(board, col + dc, row + dr, kind)) return true;
+        return false;
+    };
+    ASSERT_TRUE(fireNear(minC + 1, minR + 1, M3_BONUS_ROCKET));
+    ASSERT_TRUE(fireNear(maxC - 1, minR + 1, M3_BONUS_DYNABOX));
+    ASSERT_TRUE(fireNear(minC + 1, maxR - 1, M3_BONUS_STAR));
+    // The dynamite goes off beside a stone, which breaks into debris.
+    const CM3Cell* stone = nullptr;
+    for (const CM3Cell* cell : board.Cells)
+        if (!stone && cell && CM3Item::GetType(cell->Item) == M3_ITEM_STONE) stone = cell;
+    ASSERT_NE(stone, nullptr);
+    ASSERT_TRUE(fireNear(stone->Col, stone->Row, M3_BONUS_DYNAMITE));
+    for (int c = minC; c <= maxC; c += 2)
+        if (CM3Item* piece = PieceAt(board, c, (minR + maxR) / 2)) piece->Sparkle = 1;
+    for (int i = 0; i < 6; ++i) board.Update(1.0 / 60.0);
+
+    board.HudState = 2;
+    board.HudFade = 0.0;
+    bool flights = false, debris = false, sparkles = false, strikes = false;
+    for (int frame = 0; frame < 90; ++frame) {
+        board.Update(1.0 / 60.0);
+        flights = flights || !board.Flights.empty();
+        debris = debris || !board.DebrisList.empty();
+        for (const CM3Cell* cell : board.Cells) {
+            const CM3Item* item = cell ? cell->Item : nullptr;
+            sparkles = sparkles || (item && item->SparkleFx);
+            if (CM3Item::GetType(item) == M3_ITEM_BONUS) strikes = strikes || static_cast<const CM3BonusItem*>(item)->StrikesStarted;
+        }
+        const Frame f = Draw(board);
+        int lit = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (Brightness(f.At(x, y)) > 24 && lit++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        if (lit) s_engine->System_Snapshot((s_out + "/hidden_board.bmp").c_str());
+        ASSERT_EQ(lit, 0) << "frame " << frame << ": something of the board is drawn at (" << firstX << ", " << firstY << ")";
+    }
+    EXPECT_TRUE(flights) << "no projectile flew";
+    EXPECT_TRUE(debris) << "nothing broke into debris";
+    EXPECT_TRUE(sparkles) << "no piece sparkled";
+    EXPECT_TRUE(strikes) << "the star struck nothing";
 }

@@ -425,31 +425,29 @@ TEST(Reshuffle, NothingOnceTheGoalsAreDone) {
     EXPECT_FALSE(b.board.ShuffleRunning);
 }
 
-namespace {
-
-// Whether the dice may be planted, for one test.
-struct DiceReady {
-    bool was = CM3::DiceBonusReady;
-    explicit DiceReady(bool on = true) { CM3::DiceBonusReady = on; }
-    ~DiceReady() { CM3::DiceBonusReady = was; }
-};
-
-}  // namespace
-
-TEST(Dice, NotPlantedUntilTheBonusCanFire) {
-    DiceReady dice(false);
+// One move left and no cell that may take a dice (every cell refuses power-ups): the board keeps
+// its one move as it is, neither planting a dice nor reshuffling, and stays playable.
+TEST(Dice, NoCellToTakeItLeavesTheLastMoveAsItIs) {
     MapBoard b({"0010", "1234"});
+    for (CM3Cell* cell : b.board.Cells)
+        if (cell) cell->Attr[CM3Cell::A_DisableBonus] = 1;
     b.board.MovesMade = 1;
-    b.board.LastSwap[0] = {true, 0, 0};
+    b.board.LastSwap[0] = {true, 3, 1};
+    b.board.LastSwap[1] = {true, 2, 1};
+    const std::vector<CM3Item*> before = ItemsOf(b.board);
     CheckAfterIdle(b.board, 2.0);
     EXPECT_EQ(b.board.PossibleMoves, 1);
-    EXPECT_EQ(b.board.GetCell(0, 0)->PendingBonusKind, 0);
+    for (const CM3Cell* cell : b.board.Cells) {
+        if (!cell) continue;
+        EXPECT_EQ(cell->PendingBonusKind, 0) << cell->Col << "," << cell->Row;
+    }
     EXPECT_FALSE(b.board.ShuffleRunning);
-    EXPECT_FALSE(b.board.CanPlaceBonus(0, 0, M3_BONUS_DICE));
+    EXPECT_EQ(ItemsOf(b.board), before);
+    EXPECT_TRUE(b.board.IsBoardInteractive());
+    EXPECT_TRUE(b.board.SwapWouldMatch(2, 0, 3, 0)) << "the move is still there";
 }
 
 TEST(Dice, OneMoveLeftPlantsADiceAtTheLastSwap) {
-    DiceReady dice;
     struct Case {
         const char* name;
         int moves;
@@ -492,7 +490,6 @@ TEST(Dice, OneMoveLeftPlantsADiceAtTheLastSwap) {
 }
 
 TEST(Dice, OneDiceAtATime) {
-    DiceReady dice;
     MapBoard b({"0010", "1234"});
     EXPECT_TRUE(b.board.CanPlaceBonus(0, 0, M3_BONUS_DICE));
     b.Put(0, 1, new CM3BonusItem())->SetKind(M3_BONUS_DICE);
@@ -502,7 +499,6 @@ TEST(Dice, OneDiceAtATime) {
 }
 
 TEST(Dice, ThePlantedDiceTakesThePiecesPlace) {
-    DiceReady dice;
     MapBoard b({"0010", "1234"});
     b.board.MovesMade = 1;
     b.board.LastSwap[0] = {true, 3, 1};

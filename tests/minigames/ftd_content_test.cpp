@@ -1,6 +1,7 @@
-// The shipped find-the-difference scenes, looked at as a player compares the two halves: for each
-// difference, the left half (its picture over the background) against the right half (the
-// background alone) inside the difference's box. From the pixels alone it tells what kind of
+// The shipped find-the-difference scenes: a layout for every entry of the level table, its
+// differences on the left half with boxes that do not overlap; then looked at as a player compares
+// the two halves: for each difference, the left half (its picture over the background) against
+// the right half (the background alone) inside the difference's box. From the pixels alone it tells what kind of
 // change it is (a colour, a shape, a position, something missing from the left or added to it),
 // and whether it is subtle (a small change to look for) yet fair (plainly visible once found).
 #include "tests/minigames/scene_content.h"
@@ -213,26 +214,77 @@ Kind Classify(const Spot& s) {
     return around * 100 < n * 42 && both * 10 >= either * 4 ? COLOUR : SHAPE;
 }
 
-TEST(FtdContent, EveryScenesDifferencesAreOfSeveralKindsAndHalfOfThemSubtle) {
-    TiXmlDocument doc;
-    ASSERT_TRUE(Parse(doc, GenPath("ftd\\layouts.xml")));
-    const std::vector<int> entries = EntriesOf("Ftd");
-    ASSERT_FALSE(entries.empty());
-    std::set<int> kindsInTable;
-    for (int level : entries) {
-        SCOPED_TRACE("ftd layout " + std::to_string(level));
-        const TiXmlElement* layout = nullptr;
+// Every find-the-difference layout of the level table with its folder and background, loaded
+// once for each test below.
+class FtdContent : public ::testing::Test {
+protected:
+    struct Layout {
+        int level = 0;
+        const TiXmlElement* element = nullptr;
         std::string folder;
         Picture back;
-        ASSERT_TRUE(LoadFtdLayout(doc, level, &layout, &folder, &back));
+    };
+    void SetUp() override {
+        ASSERT_TRUE(Parse(doc, GenPath("ftd\\layouts.xml")));
+        const std::vector<int> entries = EntriesOf("Ftd");
+        ASSERT_FALSE(entries.empty());
+        for (int level : entries) {
+            Layout l;
+            l.level = level;
+            ASSERT_TRUE(LoadFtdLayout(doc, level, &l.element, &l.folder, &l.back)) << "ftd layout " << level;
+            layouts.push_back(std::move(l));
+        }
+    }
+    TiXmlDocument doc;
+    std::vector<Layout> layouts;
+};
+
+// Differences on the left half, cut tight to what they show, whose boxes do not overlap.
+TEST_F(FtdContent, EveryDifferenceEntryHasCompactDifferencesOnTheLeftHalf) {
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE("ftd layout " + std::to_string(l.level));
+        EXPECT_EQ(l.back.w, 512);
+        std::vector<Box> boxes;
+        int differences = 0;
+        for (const TiXmlElement* p = l.element->FirstChildElement("picture"); p; p = p->NextSiblingElement("picture")) {
+            Picture pic;
+            ASSERT_TRUE(Load(l.folder + p->Attribute("hidden"), &pic));
+            int xh = -1, yh = -1, coin = 0;
+            p->QueryIntAttribute("xh", &xh);
+            p->QueryIntAttribute("yh", &yh);
+            p->QueryIntAttribute("coin", &coin);
+            const Box box{xh, yh, xh + pic.w, yh + pic.h};
+            EXPECT_GE(box.x0, 0);
+            EXPECT_GE(box.y0, 0);
+            EXPECT_LE(box.x1, 512) << "a difference must stay on the left half";
+            EXPECT_LE(box.y1, 610);
+            for (const Box& o : boxes) EXPECT_FALSE(box.Overlaps(o)) << p->Attribute("hidden");
+            boxes.push_back(box);
+            if (coin) {
+                Picture open;
+                EXPECT_TRUE(Load(l.folder + p->Attribute("open"), &open));
+                continue;
+            }
+            ++differences;
+            EXPECT_TRUE(pic.Tight(0)) << "the box is all that is tested: " << p->Attribute("hidden");
+        }
+        EXPECT_GE(differences, 6);
+        EXPECT_LE(differences, 10);
+    }
+}
+
+TEST_F(FtdContent, EveryScenesDifferencesAreOfSeveralKindsAndHalfOfThemSubtle) {
+    std::set<int> kindsInTable;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE("ftd layout " + std::to_string(l.level));
         int count[KIND_COUNT] = {}, differences = 0, subtle = 0;
         std::string seen;
-        for (const TiXmlElement* e = layout->FirstChildElement("picture"); e; e = e->NextSiblingElement("picture")) {
+        for (const TiXmlElement* e = l.element->FirstChildElement("picture"); e; e = e->NextSiblingElement("picture")) {
             if (IntAttr(e, "coin")) continue;
             SCOPED_TRACE(e->Attribute("hidden"));
             Picture pic;
-            ASSERT_TRUE(Load(folder + e->Attribute("hidden"), &pic));
-            const Spot s = Compare(back, pic, IntAttr(e, "xh"), IntAttr(e, "yh"));
+            ASSERT_TRUE(Load(l.folder + e->Attribute("hidden"), &pic));
+            const Spot s = Compare(l.back, pic, IntAttr(e, "xh"), IntAttr(e, "yh"));
             const int shown = (int)std::count(s.differs.begin(), s.differs.end(), 1);
             EXPECT_GE(shown, kFairLeast) << "too little to see";
             EXPECT_GE(std::min(pic.w, pic.h), 20) << "too small a box to click";

@@ -1,8 +1,7 @@
-// The generated hidden-object and find-the-difference layouts against what the scenes need: a
-// layout for every entry of the level table, pictures that exist, decode and are cut tight to
-// what they show (the hit tests read their alpha or their box), list names that match pictures,
-// the first scene's picture 14 clear of the intro balloon, and differences on the left half whose
-// boxes do not overlap. Then the hidden pictures against the scene's own hit test: a click on a
+// The generated hidden-object layouts against what the scenes need: a layout for every entry of
+// the level table, pictures that exist, decode and are cut tight to what they show (the hit tests
+// read their alpha or their box), list names that match pictures, and the first scene's picture
+// 14 clear of the intro balloon. Then the hidden pictures against the scene's own hit test: a click on a
 // thing's ink finds it, a click in the clear part of its box (a crescent's hollow) does not,
 // nothing faint is clickable, and nothing of a thing stays behind when it is found.
 #include "minigames/hog/CHog.h"
@@ -93,47 +92,6 @@ TEST(HogContent, EveryHiddenObjectEntryHasAPlayableLayout) {
             EXPECT_GE(pictures, 15);
         }
         EXPECT_LE(pictures, 30);
-    }
-}
-
-TEST(FtdContent, EveryDifferenceEntryHasCompactDifferencesOnTheLeftHalf) {
-    TiXmlDocument doc;
-    ASSERT_TRUE(Parse(doc, GenPath("ftd\\layouts.xml")));
-    const std::vector<int> entries = EntriesOf("Ftd");
-    ASSERT_FALSE(entries.empty());
-    for (int level : entries) {
-        SCOPED_TRACE("ftd layout " + std::to_string(level));
-        const TiXmlElement* layout = nullptr;
-        std::string folder;
-        Picture back;
-        ASSERT_TRUE(LoadFtdLayout(doc, level, &layout, &folder, &back));
-        EXPECT_EQ(back.w, 512);
-        std::vector<Box> boxes;
-        int differences = 0;
-        for (const TiXmlElement* p = layout->FirstChildElement("picture"); p; p = p->NextSiblingElement("picture")) {
-            Picture pic;
-            ASSERT_TRUE(Load(folder + p->Attribute("hidden"), &pic));
-            int xh = -1, yh = -1, coin = 0;
-            p->QueryIntAttribute("xh", &xh);
-            p->QueryIntAttribute("yh", &yh);
-            p->QueryIntAttribute("coin", &coin);
-            const Box box{xh, yh, xh + pic.w, yh + pic.h};
-            EXPECT_GE(box.x0, 0);
-            EXPECT_GE(box.y0, 0);
-            EXPECT_LE(box.x1, 512) << "a difference must stay on the left half";
-            EXPECT_LE(box.y1, 610);
-            for (const Box& o : boxes) EXPECT_FALSE(box.Overlaps(o)) << p->Attribute("hidden");
-            boxes.push_back(box);
-            if (coin) {
-                Picture open;
-                EXPECT_TRUE(Load(folder + p->Attribute("open"), &open));
-                continue;
-            }
-            ++differences;
-            EXPECT_TRUE(pic.Tight(0)) << "the box is all that is tested: " << p->Attribute("hidden");
-        }
-        EXPECT_GE(differences, 6);
-        EXPECT_LE(differences, 10);
     }
 }
 

@@ -164,11 +164,20 @@ bool NewPlayerToBoard(ScriptSteps& s, int frame, const char* name) {
     if (s.phase <= kMenuShownPhase) {
         if (NewPlayerToMenu(s, frame, name)) {
             ClickPlay();
+            s.playClickedAt = frame;
             s.Next("play clicked");
         }
         return false;
     }
     if (s.phase != kMenuShownPhase + 1) return false;
+    // The menu may let a click on Play pass while it settles, as a player may find: when the menu
+    // still stands two seconds later with nothing opened, the player clicks again.
+    if (menu && !menu->story && !g_pM3 && FullyShown(menu->logoMenu) && frame - s.playClickedAt > 120) {
+        ClickPlay();
+        s.playClickedAt = frame;
+        s.reached.push_back("play clicked again");
+        return false;
+    }
     // The story of a new player comes first; its Next button runs through the pages.
     if (menu && menu->story) {
         if (FullyShown(menu->story->set)) {

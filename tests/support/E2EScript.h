@@ -30,6 +30,7 @@ struct ScriptSteps {
     std::string folder;       // where screenshots go, ending in '/'
     std::vector<std::string> reached;
     const char* echo = nullptr;   // when set, every step passed is also written to stderr after it
+    int playClickedAt = -1;   // the frame of the last click on Play
 
     // The step `what` is done: on to the next phase once `frames` frames have passed.
     void Next(const char* what, int frames = 10);

@@ -67,6 +67,7 @@ private:
 cairo_surface_t* NewSurface(int w, int h);   // ARGB32, fully transparent
 void SetColor(cairo_t* cr, const Rgba& c);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);  // path only
+void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);           // path only, a new sub-path
 cairo_pattern_t* LinearGradient(double x0, double y0, double x1, double y1, const Rgba& c0, const Rgba& c1);
 cairo_pattern_t* RadialGradient(double cx, double cy, double r, const Rgba& inner, const Rgba& outer);
 // Fills the current path with a top-to-bottom gradient from `top` to `bottom` (path kept).

@@ -45,11 +45,7 @@ struct Painter {
     }
     // A soft highlight ellipse on the upper part of a body.
     void Shine(double cx, double cy, double rx, double ry) const {
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(cr);
+        gen::Ellipse(cr, cx, cy, rx, ry);
         gen::SetColor(cr, Rgba{1, 1, 1, 0.35 * (1 - amount)});
         cairo_fill(cr);
     }
@@ -411,15 +407,6 @@ void DrawKind(const Painter& p, int kind) {
 uint8_t Channel(uint32_t px, int shift) { return (uint8_t)((px >> shift) & 0xFF); }
 
 }  // namespace
-
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
 
 int CountOpaque(cairo_surface_t* s) {
     cairo_surface_flush(s);

@@ -113,7 +113,7 @@ bool WriteJpeg(gen::GenContext& ctx, const std::string& gameName, cairo_surface_
 gen::Rgba AverageColour(cairo_surface_t* s, double x, double y, double w, double h);
 
 // An ellipse as a new sub-path.
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
+using gen::Ellipse;
 // How many pixels of the surface are not fully transparent.
 int CountOpaque(cairo_surface_t* s);
 // The tight box of the non-transparent pixels of a surface; false when it is empty.

@@ -74,7 +74,6 @@ void PolygonPath(cairo_t* cr, double cx, double cy, double r, int sides, double 
 void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double startAngle);
 // A polygon with rounded corners through the given points (radius rr).
 void RoundedPolygon(cairo_t* cr, const std::vector<std::pair<double, double>>& pts, double rr);
-void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry);
 
 // ---- debris ----------------------------------------------------------------------------------
 // One picture as the board draws it when the thing breaks: the picture, and the cairo matrix that

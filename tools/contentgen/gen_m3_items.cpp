@@ -115,7 +115,7 @@ void Bottle(gen::GenContext& ctx, Bank& bank) {
         cairo_close_path(cr);
         gen::FillPattern(cr, gen::LinearGradient(0, 22, 0, 107, WithAlpha(gen::Lighter(pal::Teal, 0.2), 0.9),
                                                  WithAlpha(gen::Darker(pal::Blue, 0.25), 0.95)));
-        EllipsePath(cr, 30, 23, 24, 2.2);
+        gen::Ellipse(cr, 30, 23, 24, 2.2);
         Fill(cr, WithAlpha(pal::Cream, 0.45));
     });
     bank.Emit(ctx, "graph\\m3\\bottle\\front.png", 160, 250, bottle, [](cairo_t* cr) {
@@ -309,7 +309,7 @@ void Cannon(gen::GenContext& ctx, Bank& bank) {
             gen::RoundedRect(cr, x, 24.5, 4, 19, 1.5);
             gen::FillPattern(cr, gen::LinearGradient(0, 24, 0, 44, gen::Lighter(pal::Gold, 0.3), pal::GoldDark));
         }
-        EllipsePath(cr, -41, 34, 3, 8.5);
+        gen::Ellipse(cr, -41, 34, 3, 8.5);
         Fill(cr, pal::Ink);
         Stud(cr, 50, 34, 4.5, gen::Mix(pal::Slate, pal::Ink, 0.3));
         // The fuse cord trailing towards the fuse cell.
@@ -496,7 +496,7 @@ void SmallBug(cairo_t* cr, double cx, double cy, double s) {
         cairo_line_to(cr, 8, i * 5 + 2);
     }
     Stroke(cr, pal::Ink, 1.6);
-    Path body = [](cairo_t* c) { EllipsePath(c, 0, 1, 7, 8.5); };
+    Path body = [](cairo_t* c) { gen::Ellipse(c, 0, 1, 7, 8.5); };
     Body(cr, body, -8, 10, Flat(gen::Mix(pal::Teal, pal::Green, 0.5), 1.2));
     cairo_move_to(cr, 0, -7);
     cairo_line_to(cr, 0, 9);
@@ -576,7 +576,7 @@ void Coins(gen::GenContext& ctx, Bank& bank) {
         Body(cr, rock, 4, 60, s);
         // A gap in the rock shows the gold inside.
         cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-        EllipsePath(cr, 34, 30, 8, 6);
+        gen::Ellipse(cr, 34, 30, 8, 6);
         Fill(cr, gen::Hex(0x000000, 0.85));
         cairo_pop_group_to_source(cr);
         cairo_paint(cr);
@@ -764,13 +764,13 @@ void Stones(gen::GenContext& ctx, Bank& bank) {
                         cairo_line_to(cr, x + rng.Uniform(4, 9), y + rng.Uniform(-4, 5));
                     }
                     Stroke(cr, WithAlpha(pal::Ink, 0.35), 1.1);
-                    EllipsePath(cr, 22, 46, 4, 2.5);
+                    gen::Ellipse(cr, 22, 46, 4, 2.5);
                     Fill(cr, WithAlpha(pal::Green, 0.45));   // a bit of moss
                 }
             });
         }
     bank.Emit(ctx, "graph\\m3\\Stone\\Shadow.png", 88, 88, Place{-12, -12, 1.0}, [](cairo_t* cr) {
-        EllipsePath(cr, 34, 40, 40, 33);
+        gen::Ellipse(cr, 34, 40, 40, 33);
         gen::FillPattern(cr, gen::RadialGradient(34, 40, 40, WithAlpha(pal::Ink, 0.55), WithAlpha(pal::Ink, 0.0)));
     });
 }
@@ -781,7 +781,7 @@ void Leaves(gen::GenContext& ctx, Bank& bank) {
         std::snprintf(name, sizeof name, "graph\\m3\\FIG_spec_TREE_BLOCK_0%d.png", v);
         // A bush of leaves a little larger than the cell (it is drawn at half size, centred).
         bank.Emit(ctx, name, 160, 160, Place{-8, -8, 0.5}, [v](cairo_t* cr) {
-            Path mound = [](cairo_t* c) { EllipsePath(c, 32, 34, 29, 27); };
+            Path mound = [](cairo_t* c) { gen::Ellipse(c, 32, 34, 29, 27); };
             Body(cr, mound, 7, 61, Flat(gen::Darker(pal::Green, 0.35), 1.2));
             gen::Rng rng(0x1EAF + v * 13);
             // Leaves on a sunflower spiral, the outer ones first, all pointing outwards.
@@ -890,8 +890,8 @@ void Bonuses(gen::GenContext& ctx, Bank& bank) {
         s.highlight = 0.5;
         Body(cr, orb, 13, 53, s);
         // A cage of brass rings and the charge inside.
-        EllipsePath(cr, 32, 33, 20, 7);
-        EllipsePath(cr, 32, 33, 7, 20);
+        gen::Ellipse(cr, 32, 33, 20, 7);
+        gen::Ellipse(cr, 32, 33, 7, 20);
         Stroke(cr, pal::GoldDark, 1.6);
         BoltPath(cr, 0.9, 32, 33);
         gen::SetColor(cr, pal::Cream);
@@ -980,7 +980,7 @@ void Bombs(gen::GenContext& ctx, Bank& bank) {
         });
     }
     bank.Emit(ctx, "graph\\m3\\BombShadow.png", 176, 176, bomb, [](cairo_t* cr) {
-        EllipsePath(cr, 33, 40, 27, 24);
+        gen::Ellipse(cr, 33, 40, 27, 24);
         gen::FillPattern(cr, gen::RadialGradient(33, 40, 27, WithAlpha(pal::Ink, 0.6), WithAlpha(pal::Ink, 0.0)));
     });
     bank.Emit(ctx, "graph\\m3\\bomb_button_tile.png", 64, 64, kCell, [](cairo_t* cr) {
@@ -1100,7 +1100,7 @@ void Effects(gen::GenContext& ctx, Bank& bank) {
         };
         Body(cr, head, 9, 46, Flat(pal::Parchment, 1.4));
         for (double x : {24.0, 40.0}) {
-            EllipsePath(cr, x, 30, 5, 6);
+            gen::Ellipse(cr, x, 30, 5, 6);
             Fill(cr, pal::Ink);
         }
         RoundedPolygon(cr, {{32, 36}, {35, 42}, {29, 42}}, 0.8);
@@ -1109,7 +1109,7 @@ void Effects(gen::GenContext& ctx, Bank& bank) {
     bank.Emit(ctx, dir + "sfx_skull.png", 64, 64, kCell, [skull](cairo_t* cr) { skull(cr, false); });
     bank.Emit(ctx, dir + "sfx_skulljaw.png", 64, 64, kCell, [skull](cairo_t* cr) { skull(cr, true); });
     bank.Emit(ctx, dir + "sfx_vial_liquid.png", 32, 32, Place{16, 16, 1.0}, [](cairo_t* cr) {
-        EllipsePath(cr, 32, 32, 14, 14);
+        gen::Ellipse(cr, 32, 32, 14, 14);
         gen::FillPattern(cr, gen::RadialGradient(28, 28, 16, gen::Lighter(pal::Green, 0.5), WithAlpha(pal::Green, 0.6)));
     });
     bank.Emit(ctx, dir + "sfx_rune_glow.png", 64, 64, kCell, [](cairo_t* cr) {
@@ -1149,7 +1149,7 @@ void Effects(gen::GenContext& ctx, Bank& bank) {
         gen::RoundedRect(cr, 20, 50, 24, 6, 3);
         gen::FillPattern(cr, gen::LinearGradient(0, 38, 0, 56, pal::Gold, pal::GoldDark));
         Body(cr, cup, 12, 40, Flat(pal::GoldDark, 1.4));
-        EllipsePath(cr, 32, 12, 18, 4);
+        gen::Ellipse(cr, 32, 12, 18, 4);
         Fill(cr, gen::Darker(pal::GoldDark, 0.4));
     });
     bank.Emit(ctx, dir + "sfx_cup_front.png", 64, 64, kCell, [](cairo_t* cr) {
@@ -1167,7 +1167,7 @@ void Effects(gen::GenContext& ctx, Bank& bank) {
         Body(cr, gem, 24, 32, Flat(pal::Red, 1.0));
     });
     bank.Emit(ctx, dir + "sfx_cup_liquid.png", 64, 16, Place{0, 4, 1.0}, [](cairo_t* cr) {
-        EllipsePath(cr, 32, 12, 17, 3.5);
+        gen::Ellipse(cr, 32, 12, 17, 3.5);
         gen::FillPattern(cr, gen::LinearGradient(0, 8, 0, 16, gen::Lighter(pal::Purple, 0.3), pal::Purple));
     });
     bank.Emit(ctx, dir + "sfx_cup_liquidglow.png", 64, 32, Place{0, -4, 1.0},

@@ -162,15 +162,6 @@ void RoundedPolygon(cairo_t* cr, const std::vector<std::pair<double, double>>& p
     cairo_close_path(cr);
 }
 
-void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
-
 void Leaf(cairo_t* cr, double x, double y, double len, double angle, const Rgba& c) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
