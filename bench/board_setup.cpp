@@ -1,10 +1,13 @@
 // The re-roll of a match-3 level's set-up, ours beside the literal re-roll (every attempt
-// re-colours the random pieces, looks for runs and counts the moves, for at most 10000 attempts),
-// on two boards:
-//   Pathological: a 10x8 board whose first row starts with a ready-made run of three fixed pieces
-//     -- no re-roll can take it away, so the literal loop makes all 10000 attempts where ours
-//     stops after the first;
-//   Ordinary: the same board without the fixed run, where both end on the first good layout.
+// re-colours the random pieces with new pieces, looks for runs and counts the moves, for at most
+// 10000 attempts), on three 10x8 boards of four kinds:
+//   Pathological: the first row starts with a ready-made run of three fixed pieces -- no re-roll
+//     can take it away, so the literal loop makes all 10000 attempts where ours stops after the
+//     first;
+//   Hopeless: no fixed run, but a second move region of two cells where no swap can ever make a
+//     run, so no layout is good: both make all 10000 attempts and lay the same last board, ours
+//     judging them on its table of colours without making a piece;
+//   Ordinary: the board of random pieces alone, where both end on the first good layout.
 // Each side is timed alone: the level is read and set up untimed, then the timed re-roll starts
 // from that board with the column memory cleared and the random stream seeded the same for both.
 // The fake engine (no GPU, no files on disk) serves both; the level comes from memory.
@@ -31,14 +34,18 @@ public:
     void OnMessage(int, void*) override {}
 };
 
-std::string Board(bool fixedRun) {
+enum class Kind { Ordinary, FixedRun, Hopeless };
+
+std::string Board(Kind kind) {
     std::string text = "<Level><Item fname=\"a\" /><Item fname=\"b\" /><Item fname=\"c\" /><Item fname=\"d\" />";
     for (int r = 0; r < 8; ++r) {
         text += "<Line num=\"" + std::to_string(r) + "\">";
         for (int c = 0; c < 10; ++c) {
-            const bool fixed = fixedRun && r == 0 && c < 3;
+            const bool fixed = kind == Kind::FixedRun && r == 0 && c < 3;
             text += "<Cell num=\"" + std::to_string(c) + (fixed ? "\" Item=\"1\" />" : "\" AnyItem=\"1\" />");
         }
+        if (kind == Kind::Hopeless && r == 0)
+            text += "<Cell num=\"12\" AnyItem=\"1\" NeedMoves=\"1\" /><Cell num=\"13\" AnyItem=\"1\" NeedMoves=\"1\" />";
         text += "</Line>";
     }
     return text + "</Level>";
@@ -88,9 +95,11 @@ int LiteralReroll(CM3& board) {
     return attempts;
 }
 
-void SetUp(benchmark::State& state, bool fixedRun, bool literal) {
+enum class Side { Ours, Literal };
+
+void SetUp(benchmark::State& state, Kind kind, Side side) {
     Env& env = E();
-    env.pyx.files["level\\001.xml"] = Board(fixedRun);
+    env.pyx.files["level\\001.xml"] = Board(kind);
     int attempts = 0;
     std::unique_ptr<CM3> board;
     for (auto _ : state) {
@@ -103,20 +112,24 @@ void SetUp(benchmark::State& state, bool fixedRun, bool literal) {
         for (M3ColumnColour& c : board->ColumnColourHistory) c = M3ColumnColour();
         env.pyx.Random_Seed(7);
         state.ResumeTiming();
-        attempts = literal ? LiteralReroll(*board) : board->RerollPieces(CM3::kMaxRerolls, true);
+        attempts = side == Side::Literal ? LiteralReroll(*board) : board->RerollPieces(CM3::kMaxRerolls, true);
         benchmark::DoNotOptimize(board->Cells[0]);
     }
     state.counters["attempts"] = attempts;
 }
 
-void Pathological_Ours(benchmark::State& s) { SetUp(s, true, false); }
-void Pathological_Literal(benchmark::State& s) { SetUp(s, true, true); }
-void Ordinary_Ours(benchmark::State& s) { SetUp(s, false, false); }
-void Ordinary_Literal(benchmark::State& s) { SetUp(s, false, true); }
+void Pathological_Ours(benchmark::State& s) { SetUp(s, Kind::FixedRun, Side::Ours); }
+void Pathological_Literal(benchmark::State& s) { SetUp(s, Kind::FixedRun, Side::Literal); }
+void Hopeless_Ours(benchmark::State& s) { SetUp(s, Kind::Hopeless, Side::Ours); }
+void Hopeless_Literal(benchmark::State& s) { SetUp(s, Kind::Hopeless, Side::Literal); }
+void Ordinary_Ours(benchmark::State& s) { SetUp(s, Kind::Ordinary, Side::Ours); }
+void Ordinary_Literal(benchmark::State& s) { SetUp(s, Kind::Ordinary, Side::Literal); }
 
 }  // namespace
 
 BENCHMARK(Pathological_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pathological_Literal)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Hopeless_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(Hopeless_Literal)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Ordinary_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ordinary_Literal)->Unit(benchmark::kMillisecond);

@@ -77,10 +77,11 @@ public:
     int RandomColourForColumn(int column);
     // Which item attribute decides the item of a cell (-1: none), by the set-up's precedence.
     static int ItemAttributeOf(const CM3Cell& cell);
-    // Re-colours the random pieces until the board has no ready-made run and at least one move,
-    // at most maxAttempts times; returns the attempts made. With stopWhenHopeless it stops as soon
-    // as no re-roll can succeed (a run made of fixed pieces only, no random piece to re-roll, or
-    // fewer than two kinds to roll).
+    // Re-colours the random pieces until the board has no ready-made run and at least one move (a
+    // swappable bonus counts as moves), at most maxAttempts times, on the reshuffle's table of
+    // colours; the pieces are made once, at the end. Returns the attempts made. With
+    // stopWhenHopeless it stops as soon as no re-roll can succeed (a run made of fixed pieces only,
+    // no random piece to re-roll, or fewer than two kinds to roll).
     int RerollPieces(int maxAttempts, bool stopWhenHopeless);
     static constexpr int kMaxRerolls = 10000;
     // The number of re-roll attempts the last set-up made.
@@ -449,7 +450,6 @@ private:
     void OnMenuDialog(int code);
     void ShowHud();
     void ReportUnplayable(const char* why);
-    bool HasFixedRun() const;
     void UpdateLists(double dt);
     void UpdateIntro(double dt);
     void UpdateExit(double dt);

@@ -536,61 +536,11 @@ void CM3::SetupLevel() {
 
 // ---- the re-roll ----------------------------------------------------------------------------
 
-namespace {
-
-// A standard piece whose colour the re-roll chooses: its cell asks for any colour, or names none
-// of the level's kinds.
-bool IsRandomPiece(const CM3Cell* cell, int kindCount) {
-    if (!cell || CM3Item::GetType(cell->Item) != M3_ITEM_STANDART) return false;
-    const int fixed = cell->Attr[CM3Cell::A_Item];
-    return cell->Attr[CM3Cell::A_AnyItem] != 0 || fixed < 1 || fixed > kindCount;
-}
-
-}  // namespace
-
-bool CM3::HasFixedRun() const {
-    M3Snapshot fixed;
-    SnapshotItems(&fixed);
-    for (int i = 0; i < M3_CELLS; ++i)
-        if (IsRandomPiece(Cells[i], LevelInfo.KindCount)) fixed.Items[i] = nullptr;
-    return FindMatches(fixed, nullptr) > 0;
-}
-
 int CM3::RerollPieces(int maxAttempts, bool stopWhenHopeless) {
-    bool anyRandom = false;
-    for (const CM3Cell* cell : Cells) anyRandom = anyRandom || IsRandomPiece(cell, LevelInfo.KindCount);
-    // With fewer than two kinds every attempt lays the same colours again.
-    const bool oneLayout = !anyRandom || LevelInfo.KindCount < 2;
-    int attempts = 0;
-    bool movesCounted = false;
-    while (attempts < maxAttempts) {
-        ++attempts;
-        for (int r = M3_ROWS - 1; r >= 0; --r) {
-            for (int c = 0; c < M3_COLS; ++c) {
-                CM3Cell* cell = Cells[M3CellIndex(c, r)];
-                if (!IsRandomPiece(cell, LevelInfo.KindCount)) continue;
-                cell->Item = CM3StandartItem::Create(RandomColourForColumn(c), cell->Item, false);
-            }
-        }
-        M3Snapshot snapshot;
-        SnapshotItems(&snapshot);
-        const int runs = FindMatches(snapshot, nullptr);
-        // A board with a run fails the attempt whatever its moves; they are counted only without one.
-        movesCounted = runs == 0;
-        if (runs == 0) {
-            int moves = CountPossibleMoves();
-            if (moves == 0) {
-                for (int c = 0; c < M3_COLS; ++c)
-                    for (int r = 0; r < M3_ROWS; ++r) {
-                        const CM3Cell* cell = Cells[M3CellIndex(c, r)];
-                        if (cell && CM3Item::GetType(cell->Item) == M3_ITEM_BONUS && IsCellSwappable(c, r)) moves += 5;
-                    }
-            }
-            if (moves > 0) break;
-        }
-        // Nothing a further re-roll changes can mend this board.
-        if (stopWhenHopeless && (oneLayout || (runs > 0 && HasFixedRun()))) break;
-    }
-    if (!movesCounted) CountPossibleMoves();  // the move regions of the board as it stays
-    return attempts;
+    CM3ReshuffleSearch search;
+    search.StartReroll(*this, maxAttempts, stopWhenHopeless);
+    search.Run(*this, -1);
+    // The move regions of the board as it stays, as counting its moves would find them.
+    LevelInfo.NeedMovesRegions = search.Regions();
+    return search.Attempts();
 }

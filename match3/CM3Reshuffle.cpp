@@ -1,11 +1,12 @@
-// The stuck-board check and its reshuffle. An attempt draws a colour for every free piece and is
-// judged on a table of colours: the lines of three that could make a run on the board as it is,
-// and, per move region, the lines of three that a swap allowed there brings together. That is
-// what finding runs and counting moves would say of the attempt's board (a swap makes a run only
-// through one of its two cells once the board has none), without making a piece per attempt or
-// trying every swap over the whole grid. While a piece is falling the landing rule of the run
-// finder can hold every run back, so then the attempts are judged by the run finder and the move
-// count themselves, on fresh pieces put in for the time of a frame's attempts.
+// The stuck-board check, its reshuffle, and the search it shares with the re-roll of a level's
+// set-up. An attempt draws a colour for every piece it re-colours and is judged on a table of
+// colours: the lines of three that could make a run on the board as it is, and, per move region,
+// the lines of three that a swap allowed there brings together. That is what finding runs and
+// counting moves would say of the attempt's board (a swap makes a run only through one of its two
+// cells once the board has none), without making a piece per attempt or trying every swap over the
+// whole grid. While a piece is falling the landing rule of the run finder can hold every run back,
+// so then the attempts are judged by the run finder and the move count themselves, on fresh pieces
+// put in for the time of a frame's attempts.
 #include "match3/CM3Reshuffle.h"
 
 #include "match3/CM3.h"
@@ -26,6 +27,14 @@ const long kScanWork = 1800;
 bool IsFree(const CM3Cell* cell) {
     return cell && CM3Item::GetType(cell->Item) == M3_ITEM_STANDART && !cell->Item->Chained && !cell->IsToggleSpace &&
            cell->Attr[CM3Cell::A_DisableBonus] == 0;
+}
+
+// A piece the set-up's re-roll re-colours: its cell asks for any colour, or names none of the
+// level's kinds.
+bool IsRandomPiece(const CM3Cell* cell, int kindCount) {
+    if (!cell || CM3Item::GetType(cell->Item) != M3_ITEM_STANDART) return false;
+    const int fixed = cell->Attr[CM3Cell::A_Item];
+    return cell->Attr[CM3Cell::A_AnyItem] != 0 || fixed < 1 || fixed > kindCount;
 }
 
 // The move region of a cell (outside the four: the first).
@@ -62,15 +71,16 @@ void CM3ReshuffleSearch::Clear() {
     for (CM3StandartItem* piece : m_scratch) CM3::DeleteItem(piece);
     m_scratch.clear();
     m_active = m_found = m_dropped = m_spansFrames = false;
+    m_stopWhenHopeless = m_swappableBonus = m_fixedRun = m_lastHadRun = false;
     m_attempts = 0;
     m_work = 0;
 }
 
-void CM3ReshuffleSearch::ReadCells(const CM3& board, Model* model) {
+void CM3ReshuffleSearch::ReadCells(const CM3& board, Use use, Model* model) {
     model->free.clear();
     for (int i = 0; i < M3_CELLS; ++i) {
         CM3Cell* cell = board.Cells[i];
-        model->isFree[i] = IsFree(cell);
+        model->isFree[i] = use == Use::Reshuffle ? IsFree(cell) : IsRandomPiece(cell, board.LevelInfo.KindCount);
         model->cells[i] = cell;
         model->items[i] = cell ? cell->Item : nullptr;
         model->incoming[i] = cell ? cell->IncomingItem : nullptr;
@@ -207,11 +217,13 @@ void CM3ReshuffleSearch::ReadRules(CM3& board, Model* model) {
     PlaceScratch(board, false);
 }
 
-void CM3ReshuffleSearch::Start(CM3& board, int maxAttempts) {
+void CM3ReshuffleSearch::Begin(CM3& board, int maxAttempts, Use use, bool stopWhenHopeless) {
     Clear();
+    m_use = use;
     m_active = true;
     m_maxAttempts = maxAttempts;
-    ReadCells(board, &m_model);
+    m_stopWhenHopeless = stopWhenHopeless;
+    ReadCells(board, use, &m_model);
     for (int i = 0; i < M3_CELLS; ++i) m_colours[i] = -1;
     for (const int i : m_model.free) {
         CM3StandartItem* piece = CM3StandartItem::Create(-1, nullptr, false);
@@ -225,6 +237,27 @@ void CM3ReshuffleSearch::Start(CM3& board, int maxAttempts) {
     m_oneLayout = m_model.free.empty() || board.LevelInfo.KindCount < 2;
 }
 
+void CM3ReshuffleSearch::Start(CM3& board, int maxAttempts) { Begin(board, maxAttempts, Use::Reshuffle, false); }
+
+void CM3ReshuffleSearch::StartReroll(CM3& board, int maxAttempts, bool stopWhenHopeless) {
+    Begin(board, maxAttempts, Use::Reroll, stopWhenHopeless);
+    for (int c = 0; c < M3_COLS; ++c)
+        for (int r = 0; r < M3_ROWS; ++r)
+            if (CM3Cell::GetItemType(board.GetCell(c, r)) == M3_ITEM_BONUS && board.IsCellSwappable(c, r))
+                m_swappableBonus = true;
+    // The run finder on the board without the pieces the attempts re-colour.
+    M3Snapshot fixed;
+    board.SnapshotItems(&fixed);
+    for (const int i : m_model.free) fixed.Items[i] = nullptr;
+    m_fixedRun = board.FindMatches(fixed, nullptr) > 0;
+}
+
+int CM3ReshuffleSearch::Regions() const {
+    int n = 0;
+    for (const bool present : m_model.present) n += present ? 1 : 0;
+    return n;
+}
+
 bool CM3ReshuffleSearch::Judged(const Line& line) const {
     const int colour = m_colours[line.a];
     if (m_colours[line.b] != colour || m_colours[line.c] != colour) return false;
@@ -234,20 +267,34 @@ bool CM3ReshuffleSearch::Judged(const Line& line) const {
     return !arrow;
 }
 
+bool CM3ReshuffleSearch::StopsHere() const {
+    if (m_use == Use::Reshuffle) return m_oneLayout;
+    return m_stopWhenHopeless && (m_oneLayout || (m_lastHadRun && m_fixedRun));
+}
+
 bool CM3ReshuffleSearch::Judge(CM3& board, long* work) {
+    // In the set-up a bonus that can be swapped makes any layout without a run good.
+    const bool bonusMoves = m_use == Use::Reroll && m_swappableBonus;
     if (!m_model.exact) {
         for (size_t j = 0; j < m_scratch.size(); ++j) m_scratch[j]->Colour = m_colours[m_model.free[j]];
         M3Snapshot snapshot;
         board.SnapshotItems(&snapshot);
         *work += kScanWork;
-        if (board.FindMatches(snapshot, nullptr) != 0) return false;
+        m_lastHadRun = board.FindMatches(snapshot, nullptr) != 0;
+        if (m_lastHadRun) return false;
+        if (bonusMoves) return true;
         *work += m_model.scanWork;
         return board.CountPossibleMoves() > 0;
     }
+    m_lastHadRun = false;
     for (const Line& line : m_model.runs) {
         ++*work;
-        if (Judged(line)) return false;
+        if (Judged(line)) {
+            m_lastHadRun = true;
+            return false;
+        }
     }
+    if (bonusMoves) return true;
     bool anyRegion = false;
     for (int k = 0; k < 4; ++k) {
         if (!m_model.present[k]) continue;
@@ -271,7 +318,7 @@ bool CM3ReshuffleSearch::Run(CM3& board, long work) {
     if (m_spansFrames) {
         // Whatever moved on the board since the last frame makes the search's board a stale one.
         Model now;
-        ReadCells(board, &now);
+        ReadCells(board, m_use, &now);
         bool same = now.SameCells(m_model);
         if (same) {
             ReadRules(board, &now);
@@ -285,17 +332,18 @@ bool CM3ReshuffleSearch::Run(CM3& board, long work) {
     }
     if (!m_model.exact) PlaceScratch(board, true);
     long spent = 0;
-    while (m_attempts < m_maxAttempts && !m_found) {
+    bool stopped = false;
+    while (m_attempts < m_maxAttempts && !m_found && !stopped) {
         if (work >= 0 && spent >= work) break;
         ++m_attempts;
         for (const int i : m_model.free) m_colours[i] = board.RandomColourForColumn(i / M3_ROWS);
         spent += kDrawWork * static_cast<long>(m_model.free.size());
         m_found = Judge(board, &spent);
-        if (m_oneLayout) break;
+        stopped = StopsHere();
     }
     if (!m_model.exact) PlaceScratch(board, false);
     m_work += spent;
-    if (!m_found && !m_oneLayout && m_attempts < m_maxAttempts) {
+    if (!m_found && !stopped && m_attempts < m_maxAttempts) {
         m_spansFrames = true;
         return false;
     }
@@ -304,10 +352,15 @@ bool CM3ReshuffleSearch::Run(CM3& board, long work) {
 }
 
 void CM3ReshuffleSearch::Finish(CM3& board) {
-    // The attempt found (or the last one) becomes the board: new pieces that fade in over the old.
+    // The attempt found (or the last one) becomes the board: in a reshuffle new pieces that fade
+    // in over the old, in the set-up new pieces that take the old ones' places and flights.
     if (m_attempts > 0) {
         for (const int i : m_model.free) {
             CM3Cell* cell = board.Cells[i];
+            if (m_use == Use::Reroll) {
+                cell->Item = CM3StandartItem::Create(m_colours[i], cell->Item, false);
+                continue;
+            }
             CM3Item* piece = CM3StandartItem::Create(m_colours[i], cell->Item, true);
             piece->TargetCol = i / M3_ROWS;
             piece->TargetRow = i % M3_ROWS;
