@@ -18,6 +18,7 @@
 #include "match3/CM3.h"
 #include "match3/items/CM3StandartItem.h"
 #include "engine/platform/Platform.h"
+#include "bench/BoardBenchEnv.h"
 #include "tests/support/FakePyx.h"
 
 #include <benchmark/benchmark.h>
@@ -28,13 +29,6 @@
 #include <string>
 
 namespace {
-
-void Quiet(const char*, const char*) {}
-
-class NullOwner : public CMessage {
-public:
-    void OnMessage(int, void*) override {}
-};
 
 std::string Cell(int c, int r, const std::string& extra = "") {
     return "<Cell num=\"" + std::to_string(c) + "\" Item=\"" + std::to_string(1 + (c + 2 * r) % 4) + "\"" + extra + " />";
@@ -68,17 +62,8 @@ std::string Rect(int cols, int rows, bool secondRegion) {
     return Level(lines);
 }
 
-struct Env {
-    FakePyx pyx;
-    NullOwner owner;
-    Env() {
-        g_pPyx = &pyx;
-        plat::SetMessageBoxHook(Quiet);
-        g_pResourceManager = new CResourceManager();
-        pyx.files["graph\\m3\\border\\board_def.xml"] = "<Layout CellW=\"64\" CellH=\"64\" />";
-        for (const char* k : {"a", "b", "c", "d"}) pyx.textureSizes[std::string("graph\\m3\\") + k + ".png"] = {64, 64};
-        pyx.files["level\\levels.xml"] = "<Levels><Level number=\"1\" /></Levels>";
-    }
+struct Env : bench_board::BoardEnv {
+    Env() : BoardEnv(64) {}
 };
 
 Env& E() {

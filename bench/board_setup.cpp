@@ -18,6 +18,7 @@
 #include "match3/items/CM3Item.h"
 #include "match3/items/CM3StandartItem.h"
 #include "engine/platform/Platform.h"
+#include "bench/BoardBenchEnv.h"
 #include "tests/support/FakePyx.h"
 
 #include <benchmark/benchmark.h>
@@ -26,13 +27,6 @@
 #include <string>
 
 namespace {
-
-void Quiet(const char*, const char*) {}
-
-class NullOwner : public CMessage {
-public:
-    void OnMessage(int, void*) override {}
-};
 
 enum class Kind { Ordinary, FixedRun, Hopeless };
 
@@ -51,17 +45,8 @@ std::string Board(Kind kind) {
     return text + "</Level>";
 }
 
-struct Env {
-    FakePyx pyx;
-    NullOwner owner;
-    Env() {
-        g_pPyx = &pyx;
-        plat::SetMessageBoxHook(Quiet);
-        g_pResourceManager = new CResourceManager();
-        pyx.files["graph\\m3\\border\\board_def.xml"] = "<Layout CellW=\"64\" CellH=\"64\" />";
-        for (const char* k : {"a", "b", "c", "d"}) pyx.textureSizes[std::string("graph\\m3\\") + k + ".png"] = {64, 64};
-        pyx.files["level\\levels.xml"] = "<Levels><Level number=\"1\" /></Levels>";
-    }
+struct Env : bench_board::BoardEnv {
+    Env() : BoardEnv(64) {}
 };
 
 Env& E() {

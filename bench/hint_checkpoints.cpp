@@ -10,6 +10,7 @@
 #include "framework/resources/CResourceManager.h"
 #include "match3/CM3.h"
 #include "match3/CM3Hints.h"
+#include "bench/BoardBenchEnv.h"
 #include "tests/support/FakePyx.h"
 
 #include <benchmark/benchmark.h>
@@ -18,13 +19,6 @@
 #include <string>
 
 namespace {
-
-void Quiet(const char*, const char*) {}
-
-class NullOwner : public CMessage {
-public:
-    void OnMessage(int, void*) override {}
-};
 
 std::string FullBoard() {
     std::string text = "<Level><Item fname=\"a\" /><Item fname=\"b\" /><Item fname=\"c\" /><Item fname=\"d\" />";
@@ -43,16 +37,8 @@ std::string Checkpoints(int count, const std::string& conditions) {
     return text + "</Level>";
 }
 
-struct Env {
-    FakePyx pyx;
-    NullOwner owner;
-    Env() {
-        g_pPyx = &pyx;
-        plat::SetMessageBoxHook(Quiet);
-        g_pResourceManager = new CResourceManager();
-        pyx.files["graph\\m3\\border\\board_def.xml"] = "<Layout CellW=\"40\" CellH=\"40\" />";
-        for (const char* k : {"a", "b", "c", "d"}) pyx.textureSizes[std::string("graph\\m3\\") + k + ".png"] = {40, 40};
-        pyx.files["level\\levels.xml"] = "<Levels><Level number=\"1\" /></Levels>";
+struct Env : bench_board::BoardEnv {
+    Env() : BoardEnv(40) {
         pyx.files["level\\001.xml"] = FullBoard();
     }
 };
