@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,17 +38,21 @@ pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
     return id;
 }
 
-// A texture of at least w x h (powers of two); 0 on failure. Its pixels are uploaded by the caller.
-pyxTexture NewTexture(PYX_Impl* e, int w, int h, bool mipmaps) {
-    PyxGfx* g = e->gfx;
-    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || !g->dev->IsCreated()) return 0;
-    PyxTextureEntry t;
-    t.texW = NextPow2(w);
-    t.texH = NextPow2(h);
-    t.mipmaps = mipmaps;
-    t.glName = g->dev->CreateTexture(t.texW, t.texH, mipmaps);
-    if (!t.glName) return 0;
-    return AddEntry(g, t);
+// An entry for a texture of at least w x h (powers of two, the size callers are told); the
+// device's texture is made by the caller. False when the size cannot be had.
+bool NewEntry(PYX_Impl* e, int w, int h, bool mipmaps, PyxTextureEntry* t) {
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || !e->gfx->dev->IsCreated()) return false;
+    t->texW = NextPow2(w);
+    t->texH = NextPow2(h);
+    t->mipmaps = mipmaps;
+    return true;
+}
+
+// The picture copied into the top-left of a transparent texW x texH array.
+std::vector<uint32_t> Padded(const uint32_t* argb, int w, int h, int texW, int texH) {
+    std::vector<uint32_t> padded(size_t(texW) * texH, 0);
+    for (int y = 0; y < h; ++y) memcpy(&padded[size_t(y) * texW], argb + size_t(y) * w, size_t(w) * 4);
+    return padded;
 }
 
 }  // namespace
@@ -55,15 +60,17 @@ pyxTexture NewTexture(PYX_Impl* e, int w, int h, bool mipmaps) {
 // ---- textures -------------------------------------------------------------------------------
 
 pyxTexture PYX_Impl::Texture_Create(int width, int height) {
-    pyxTexture t = NewTexture(this, width, height, false);
-    if (!t) {
+    PyxTextureEntry t;
+    if (NewEntry(this, width, height, false, &t)) {
+        // Made empty: transparent black, given with the texture in one upload.
+        const std::vector<uint32_t> zero(size_t(t.texW) * t.texH, 0);
+        t.glName = gfx->dev->CreateTexture(t.texW, t.texH, false, zero.data());
+    }
+    if (!t.glName) {
         _PostError("Can't create texture");
         return 0;
     }
-    PyxTextureEntry* e = gfx->Find(t);
-    std::vector<uint32_t> zero(size_t(e->texW) * e->texH, 0);
-    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, zero.data(), false);
-    return t;
+    return AddEntry(gfx, t);
 }
 
 pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMipmap) {
@@ -81,25 +88,28 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
     std::string why;
     bool ok = plat::DecodeImage(data, bytes, &w, &h, &pixels, &why);
     if (loaded) Resource_Free(loaded);
-    pyxTexture t = ok ? NewTexture(this, w, h, bMipmap) : 0;
-    if (!t) {
+    PyxTextureEntry t;
+    if (ok && NewEntry(this, w, h, bMipmap, &t)) {
+        if (bMipmap) {
+            // A mip chain is made over the padded texture, as its sampling at reduced sizes has
+            // always seen it.
+            const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, t.texW, t.texH);
+            t.glName = gfx->dev->CreateTexture(t.texW, t.texH, true, padded.data());
+        } else {
+            // The picture at its own size; callers keep addressing it within the padded size.
+            t.glName = gfx->dev->CreateTexture(w, h, false, pixels.data(), t.texW, t.texH);
+        }
+    }
+    if (!t.glName) {
         if (!ok) System_Log("Texture_Load: %s", why.c_str());
         _PostError("Can't create texture");
         return 0;
     }
-    PyxTextureEntry* e = gfx->Find(t);
-    e->imgW = w;
-    e->imgH = h;
-    e->opaque = AllOpaque(pixels.data(), w, h, w);
-    // The power-of-two texture is uploaded whole, the margin transparent black; the padded copy
-    // lives only for the upload.
-    if (e->texW != w || e->texH != h) {
-        std::vector<uint32_t> padded(size_t(e->texW) * e->texH, 0);
-        for (int y = 0; y < h; ++y) memcpy(&padded[size_t(y) * e->texW], &pixels[size_t(y) * w], size_t(w) * 4);
-        pixels.swap(padded);
-    }
-    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, pixels.data(), bMipmap);
-    return t;
+    t.imgW = w;
+    t.imgH = h;
+    t.picture = !bMipmap;
+    t.opaque = AllOpaque(pixels.data(), w, h, w);
+    return AddEntry(gfx, t);
 }
 
 void PYX_Impl::Texture_Free(pyxTexture tex) {
@@ -142,7 +152,18 @@ uint32_t* PYX_Impl::Texture_Lock(pyxTexture tex, bool bReadOnly, int left, int t
     // The CPU copy exists only while the texture is locked: it is read back from the device
     // (GL keeps textures across resets, so no copy is needed for a lost device either).
     e->shadow.assign(size_t(e->texW) * e->texH, 0);
-    if (!gfx->dev->ReadTexture(e->glName, e->texW, e->texH, e->shadow.data())) {
+    bool read;
+    if (e->picture) {
+        // The picture alone lives on the device: its margin reads as the transparent black it is.
+        std::vector<uint32_t> own(size_t(e->imgW) * e->imgH);
+        read = gfx->dev->ReadTexture(e->glName, e->imgW, e->imgH, own.data());
+        if (read)
+            for (int y = 0; y < e->imgH; ++y)
+                memcpy(&e->shadow[size_t(y) * e->texW], &own[size_t(y) * e->imgW], size_t(e->imgW) * 4);
+    } else {
+        read = gfx->dev->ReadTexture(e->glName, e->texW, e->texH, e->shadow.data());
+    }
+    if (!read) {
         std::vector<uint32_t>().swap(e->shadow);
         _PostError("Can't lock texture");
         return nullptr;
@@ -160,7 +181,19 @@ void PYX_Impl::Texture_Unlock(pyxTexture tex) {
     if (!e || !e->locked) return;
     e->locked = false;
     if (!e->lockReadOnly) {
-        gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
+        if (e->picture) {
+            // Only the picture's own texels go up; what was written into the margin has nowhere
+            // to go (it never showed through the picture's coordinates either, bar filtering).
+            const int bottom = std::min(e->lockBottom, e->imgH);
+            if (bottom > e->lockTop) {
+                std::vector<uint32_t> rows(size_t(e->imgW) * (bottom - e->lockTop));
+                for (int y = e->lockTop; y < bottom; ++y)
+                    memcpy(&rows[size_t(y - e->lockTop) * e->imgW], &e->shadow[size_t(y) * e->texW], size_t(e->imgW) * 4);
+                gfx->dev->UploadTexture(e->glName, e->imgW, 0, bottom - e->lockTop, rows.data(), false, e->lockTop);
+            }
+        } else {
+            gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
+        }
         const int w = e->imgW ? e->imgW : e->texW, h = e->imgH ? e->imgH : e->texH;
         e->opaque = AllOpaque(e->shadow.data(), w, h, e->texW);
     }
@@ -186,7 +219,7 @@ pyxTarget* PYX_Impl::Target_Create(int width, int height, bool zbuffer) {
     PyxTextureEntry t;
     t.texW = NextPow2(width);
     t.texH = NextPow2(height);
-    t.glName = g->dev->CreateTexture(t.texW, t.texH, false);
+    t.glName = g->dev->CreateTexture(t.texW, t.texH, false);   // cleared below, as a surface
     if (!t.glName) {
         char buf[64];
         snprintf(buf, sizeof buf, "Can't create render target texture: %08x", 0x8007000eu);

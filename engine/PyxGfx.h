@@ -74,9 +74,12 @@ struct pyxTarget {
 
 struct PyxTextureEntry {
     uint32_t glName = 0;
-    int texW = 0, texH = 0;     // level 0 (powers of two)
+    int texW = 0, texH = 0;     // the size callers address (powers of two, the picture padded)
     int imgW = 0, imgH = 0;     // the picture's own size (0 unless loaded from an image)
     bool mipmaps = false;
+    // The device holds the picture alone, at its own size (imgW x imgH), sampled as the padded
+    // texture would be; else a texture of texW x texH (made empty, a target, or a mip chain).
+    bool picture = false;
     // Every texel of the picture (imgW x imgH, or the whole texture when it was made empty) has
     // alpha 255: quads that sample only the picture need no blending.
     bool opaque = false;

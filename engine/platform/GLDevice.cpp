@@ -31,8 +31,13 @@ void main() {
 }
 )";
 
-// Preceded by "#version 330 core" and the MODE, HAS_TEX0 and ALPHA_TEST defines: one program per
-// colour operation, so no fragment pays for the branches of the others. The alpha test is only
+// Preceded by "#version 330 core" and the MODE, TEX0, TEX1 and ALPHA_TEST defines: one program per
+// colour operation and kind of texture, so no fragment pays for the branches of the others.
+// TEXn: 0 none, 1 a normalised texture, 2 a picture at its own size addressed by the coordinates
+// of its padded texture: uMapN.xy is the padded size, so coordinates become texels exactly (the
+// padded sizes are powers of two), clamped as edge clamping of the padded texture would (half a
+// texel in at the left and top; at the right and bottom only where the picture fills the padded
+// size, uMapN.zw), and the border colour, transparent black, stands for the margin. The alpha test is only
 // compiled in where it can change the picture: a fragment of alpha below 1/255 blends to (almost
 // exactly) nothing, so it matters only when the fragment writes depth; a shader without discard
 // lets a software rasteriser keep its fast paths.
@@ -40,13 +45,25 @@ const char* kFragmentShader = R"(
 in vec4 vCol;
 in vec2 vUV0;
 in vec2 vUV1;
+#if TEX0 == 2
+uniform sampler2DRect uTex0;
+#else
 uniform sampler2D uTex0;
+#endif
+#if TEX1 == 2
+uniform sampler2DRect uTex1;
+#else
 uniform sampler2D uTex1;
+#endif
+uniform vec4 uMap0;
+uniform vec4 uMap1;
 uniform bool uHasTex1;
 uniform float uFactor;
 out vec4 fragColor;
 void main() {
-#if HAS_TEX0
+#if TEX0 == 2
+    vec4 t0 = texture(uTex0, clamp(vUV0 * uMap0.xy, vec2(0.5), uMap0.zw));
+#elif TEX0 == 1
     vec4 t0 = texture(uTex0, vUV0);
 #else
     vec4 t0 = vec4(1.0);
@@ -61,7 +78,13 @@ void main() {
 #elif MODE == 3
     c = vec4(t0.rgb, t0.a * uFactor);
 #else
-    vec4 t1 = uHasTex1 ? texture(uTex1, vUV1) : vec4(1.0);
+#if TEX1 == 2
+    vec4 t1 = texture(uTex1, clamp(vUV1 * uMap1.xy, vec2(0.5), uMap1.zw));
+#elif TEX1 == 1
+    vec4 t1 = texture(uTex1, vUV1);
+#else
+    vec4 t1 = vec4(1.0);
+#endif
     c = mix(t0, t1, vCol.a);
 #endif
 #if ALPHA_TEST
@@ -115,45 +138,12 @@ bool GLDevice::Create(void* window, std::string* error) {
     window_ = window;
     context_ = ctx;
 
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) {
+    vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vertexShader_ || !ProgramFor(GLOP_MODULATE, TEXK_NORMAL, TEXK_NONE, false)) {
+        if (error && error->empty()) *error = "shader link failed";
         Destroy();
         return false;
     }
-    for (int mode = 0; mode < kModes; ++mode)
-        for (int variant = 0; variant < 4; ++variant) {
-            const int tex = variant & 1, test = variant >> 1;
-            char prefix[128];
-            snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define HAS_TEX0 %d\n#define ALPHA_TEST %d\n",
-                     mode, tex, test);
-            GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error, prefix);
-            if (!fs) {
-                glDeleteShader(vs);
-                Destroy();
-                return false;
-            }
-            Program& p = programs_[mode][variant];
-            p.id = glCreateProgram();
-            glAttachShader(p.id, vs);
-            glAttachShader(p.id, fs);
-            glLinkProgram(p.id);
-            glDeleteShader(fs);
-            GLint linked = 0;
-            glGetProgramiv(p.id, GL_LINK_STATUS, &linked);
-            if (!linked) {
-                if (error) *error = "shader link failed";
-                glDeleteShader(vs);
-                Destroy();
-                return false;
-            }
-            p.uMvp = glGetUniformLocation(p.id, "uMvp");
-            p.uHasTex1 = glGetUniformLocation(p.id, "uHasTex1");
-            p.uFactor = glGetUniformLocation(p.id, "uFactor");
-            glUseProgram(p.id);
-            glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
-            glUniform1i(glGetUniformLocation(p.id, "uTex1"), 1);
-        }
-    glDeleteShader(vs);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -181,6 +171,14 @@ bool GLDevice::Create(void* window, std::string* error) {
     glGenSamplers(1, &sampler_);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Pictures: what lies beyond their right and bottom edges is the padded texture's margin.
+    glGenSamplers(1, &pictureSampler_);
+    glSamplerParameteri(pictureSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glSamplerParameteri(pictureSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glSamplerParameterfv(pictureSampler_, GL_TEXTURE_BORDER_COLOR, transparent);
+    glSamplerParameteri(pictureSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(pictureSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     SetFiltering(true);
     glBindSampler(0, sampler_);
     glBindSampler(1, sampler_);
@@ -191,19 +189,66 @@ bool GLDevice::Create(void* window, std::string* error) {
     return true;
 }
 
+const GLDevice::Program* GLDevice::ProgramFor(int mode, int kind0, int kind1, bool alphaTest) {
+    // Texture 1 is sampled by the two-texture mode alone.
+    if (mode != GLOP_DUAL) kind1 = TEXK_NONE;
+    Program& p = programs_[((mode * 3 + kind0) * 3 + kind1) * 2 + (alphaTest ? 1 : 0)];
+    if (p.id) return &p;
+    char prefix[160];
+    snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define TEX0 %d\n#define TEX1 %d\n#define ALPHA_TEST %d\n",
+             mode, kind0, kind1, alphaTest ? 1 : 0);
+    std::string error;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, &error, prefix);
+    if (!fs) {
+        fprintf(stderr, "GLDevice: %s\n", error.c_str());
+        return nullptr;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vertexShader_);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(id);
+        fprintf(stderr, "GLDevice: shader link failed\n");
+        return nullptr;
+    }
+    p.id = id;
+    p.uMvp = glGetUniformLocation(id, "uMvp");
+    p.uHasTex1 = glGetUniformLocation(id, "uHasTex1");
+    p.uFactor = glGetUniformLocation(id, "uFactor");
+    p.uMap0 = glGetUniformLocation(id, "uMap0");
+    p.uMap1 = glGetUniformLocation(id, "uMap1");
+    glUseProgram(id);
+    glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
+    glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
+    return &p;
+}
+
+const GLDevice::TexInfo* GLDevice::Info(uint32_t tex) const {
+    static const TexInfo normal;
+    return tex < texInfo_.size() ? &texInfo_[tex] : &normal;
+}
+
 void GLDevice::Destroy() {
     if (!context_) return;
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
     DestroySurface(&back_);
     if (sampler_) glDeleteSamplers(1, &sampler_);
+    if (pictureSampler_) glDeleteSamplers(1, &pictureSampler_);
+    pictureSampler_ = 0;
+    texInfo_.clear();
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (batchVbo_) glDeleteBuffers(1, &batchVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    for (auto& row : programs_)
-        for (Program& p : row) {
-            if (p.id) glDeleteProgram(p.id);
-            p = Program();
-        }
+    for (Program& p : programs_) {
+        if (p.id) glDeleteProgram(p.id);
+        p = Program();
+    }
+    if (vertexShader_) glDeleteShader(vertexShader_);
+    vertexShader_ = 0;
     sampler_ = quadIbo_ = batchVbo_ = vao_ = 0;
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
@@ -420,59 +465,83 @@ void ViewFit::ToWindow(double bx, double by, double* wx, double* wy) const {
 
 // ---- textures -------------------------------------------------------------------------------
 
-uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps) {
+uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb, int padW, int padH) {
     if (!context_ || width <= 0 || height <= 0) return 0;
+    const bool picture = !mipmaps && padW > 0 && padH > 0;
+    const GLenum target = picture ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     GLuint t = 0;
     glGenTextures(1, &t);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glBindTexture(target, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(target, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(target, 0);
         return 0;
     }
     int levels = 0;
     if (mipmaps)
         for (int s = width > height ? width : height; s > 1; s >>= 1) ++levels;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels);
+    if (mipmaps && argb) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(target, 0);
+    if (texInfo_.size() <= t) texInfo_.resize(size_t(t) + 1);
+    TexInfo& info = texInfo_[t];
+    info = TexInfo();
+    if (picture) {
+        if (padW < width) padW = width;
+        if (padH < height) padH = height;
+        info.kind = TEXK_PICTURE;
+        info.map[0] = float(padW);
+        info.map[1] = float(padH);
+        // Edge clamping of the padded texture holds at the picture's own edge only where the
+        // picture fills it; elsewhere the margin (the border colour) lies beyond.
+        info.map[2] = padW == width ? width - 0.5f : 1e30f;
+        info.map[3] = padH == height ? height - 0.5f : 1e30f;
+    }
     return t;
 }
 
-void GLDevice::UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps) {
+void GLDevice::UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps, int at) {
     if (!context_ || !tex || bottom <= top) return;
+    const GLenum target = Info(tex)->kind == TEXK_PICTURE ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindTexture(target, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, width, bottom - top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+    glTexSubImage2D(target, 0, 0, at < 0 ? top : at, width, bottom - top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                     argb + size_t(top) * width);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (mipmaps && target == GL_TEXTURE_2D) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(target, 0);
 }
 
 void GLDevice::DeleteTexture(uint32_t tex) {
     if (!context_ || !tex) return;
     GLuint t = tex;
     glDeleteTextures(1, &t);
+    if (tex < texInfo_.size()) texInfo_[tex] = TexInfo();
 }
 
 bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb) {
     if (!context_ || !tex || width <= 0 || height <= 0 || !argb) return false;
+    const GLenum target = Info(tex)->kind == TEXK_PICTURE ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindTexture(target, tex);
     GLint w = 0, h = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &h);
     bool ok = w == width && h == height;
     if (ok) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+        glGetTexImage(target, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(target, 0);
     return ok;
 }
 
@@ -494,6 +563,7 @@ void GLDevice::SetFiltering(bool linear) {
         GLfloat use = 1.0f;
         if (!linear) use = most >= 4.0f ? 4.0f : most >= 2.0f ? 2.0f : 1.0f;
         glSamplerParameterf(sampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, use);
+        glSamplerParameterf(pictureSampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, use);
     }
 }
 
@@ -502,15 +572,23 @@ void GLDevice::SetFiltering(bool linear) {
 void GLDevice::ApplyState(const GLRenderState& st) {
     int mode = st.colorOp >= 0 && st.colorOp < kModes ? st.colorOp : GLOP_MODULATE;
     const bool test = st.alphaTest && st.depthTest && st.depthWrite;
-    const Program& p = programs_[mode][(st.tex0 != 0 ? 1 : 0) | (test ? 2 : 0)];
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.uMvp, 1, GL_FALSE, st.mvp);
-    glUniform1i(p.uHasTex1, st.tex1 != 0);
-    glUniform1f(p.uFactor, st.alphaFactor);
+    const TexInfo* i0 = st.tex0 ? Info(st.tex0) : nullptr;
+    const TexInfo* i1 = st.tex1 ? Info(st.tex1) : nullptr;
+    const int k0 = i0 ? i0->kind : TEXK_NONE, k1 = i1 ? i1->kind : TEXK_NONE;
+    const Program* p = ProgramFor(mode, k0, k1, test);
+    if (!p) return;
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->uMvp, 1, GL_FALSE, st.mvp);
+    glUniform1i(p->uHasTex1, st.tex1 != 0);
+    glUniform1f(p->uFactor, st.alphaFactor);
+    if (i0 && p->uMap0 >= 0) glUniform4fv(p->uMap0, 1, i0->map);
+    if (i1 && p->uMap1 >= 0) glUniform4fv(p->uMap1, 1, i1->map);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, st.tex1);
+    glBindTexture(k1 == TEXK_PICTURE ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex1);
+    glBindSampler(1, k1 == TEXK_PICTURE ? pictureSampler_ : sampler_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, st.tex0);
+    glBindTexture(k0 == TEXK_PICTURE ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex0);
+    glBindSampler(0, k0 == TEXK_PICTURE ? pictureSampler_ : sampler_);
     if (st.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -99,9 +100,20 @@ public:
     ViewFit CurrentFit() const;
 
     // ---- textures ---------------------------------------------------------------------------
-    uint32_t CreateTexture(int width, int height, bool mipmaps);
-    // Uploads rows [top, bottom) of a tightly packed ARGB picture of the texture's width.
-    void UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps);
+    // A texture of width x height texels, its pixels (tightly packed ARGB rows, or none: left
+    // undefined for the caller's first upload) given at once. With a mip chain (made from the
+    // pixels given) it is sampled by normalised coordinates, as usual.
+    //
+    // Given padW and padH (and no mip chain) it holds a picture of any size that callers address
+    // as the top-left part of a larger, padded texture of padW x padH texels (powers of two), whose
+    // margin is transparent black: the device turns their coordinates into texels of the
+    // picture and samples exactly what the padded texture would give, edge clamping and the
+    // transparent margin included, without keeping the margin.
+    uint32_t CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb = nullptr, int padW = 0,
+                           int padH = 0);
+    // Uploads rows [top, bottom) of a tightly packed ARGB picture `width` texels wide into the
+    // texture's rows from `at` on (from `top` when at is negative).
+    void UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps, int at = -1);
     void DeleteTexture(uint32_t tex);
     // Reads level 0 back as tightly packed ARGB rows (width x height of the texture).
     bool ReadTexture(uint32_t tex, int width, int height, uint32_t* argb);
@@ -140,10 +152,24 @@ private:
     void* context_ = nullptr;
     struct Program {
         uint32_t id = 0;
-        int uMvp = -1, uHasTex1 = -1, uFactor = -1;
+        int uMvp = -1, uHasTex1 = -1, uFactor = -1, uMap0 = -1, uMap1 = -1;
     };
     static const int kModes = 5;
-    Program programs_[kModes][4];   // by colour operation, then texture 0 (bit 0) and alpha test (bit 1)
+    // How a texture unit samples: nothing bound, a normalised texture, a picture addressed by the
+    // coordinates of its padded texture.
+    enum TexKind { TEXK_NONE = 0, TEXK_NORMAL = 1, TEXK_PICTURE = 2 };
+    struct TexInfo {
+        int kind = TEXK_NORMAL;
+        float map[4] = {1, 1, 0, 0};   // pictures: padded size (coordinates to texels), upper clamp
+    };
+    // Programs by colour operation, kinds of texture 0 and 1 and alpha test, made on first use.
+    static const int kPrograms = kModes * 3 * 3 * 2;
+    Program programs_[kPrograms];
+    uint32_t vertexShader_ = 0;
+    const Program* ProgramFor(int mode, int kind0, int kind1, bool alphaTest);
+    const TexInfo* Info(uint32_t tex) const;
+    std::vector<TexInfo> texInfo_;  // by GL name
+    uint32_t pictureSampler_ = 0;
     uint32_t vao_ = 0;
     uint32_t batchVbo_ = 0;
     uint32_t quadIbo_ = 0;
