@@ -92,7 +92,7 @@ double Median(std::vector<double> v) {
 }
 
 const int kMeasureFrames = 300;
-const int kRepeats = 3;
+const int kRepeats = getenv("BM_REPEATS") ? std::atoi(getenv("BM_REPEATS")) : 3;
 
 // What a child reports back through its pipe (plain data only).
 struct Result {
@@ -308,12 +308,13 @@ void Hook(int frame) {
             StartMeasure(r, frame);
             r.phase = 4;
             break;
-        case 4:
+        case 4: {
             if (frame - r.f0 >= kMeasureFrames) {
                 EndMeasure(r, frame);
                 PostQuit(0);
             }
             break;
+        }
         case 5:   // trips: leave the board through the menu button of its panel and the dialog's exit
             if (g_pM3 && g_pM3->MenuDialog) {
                 if (Shown(g_pM3->MenuDialog)) {

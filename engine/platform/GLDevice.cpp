@@ -345,6 +345,10 @@ void GLDevice::SetViewport(int x, int y, int w, int h) {
     if (bound_ != &back_) {
         // Render targets: row 0 is GL's bottom row, and it holds the picture's top.
         glViewport(x, y, w, h);
+        viewport_[0] = x;
+        viewport_[1] = y;
+        viewport_[2] = w;
+        viewport_[3] = h;
         return;
     }
     // The window: back-buffer pixels through the fit into drawable pixels, rows bottom-up.
@@ -354,7 +358,11 @@ void GLDevice::SetViewport(int x, int y, int w, int h) {
     double l = f.x + x * f.scaleX, r = f.x + (x + w) * f.scaleX;
     double t = f.y + y * f.scaleY, b = f.y + (y + h) * f.scaleY;
     int il = int(std::lround(l)), ir = int(std::lround(r)), it = int(std::lround(t)), ib = int(std::lround(b));
-    glViewport(il, dh - ib, ir - il > 0 ? ir - il : 1, ib - it > 0 ? ib - it : 1);
+    viewport_[0] = il;
+    viewport_[1] = dh - ib;
+    viewport_[2] = ir - il > 0 ? ir - il : 1;
+    viewport_[3] = ib - it > 0 ? ib - it : 1;
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
 }
 
 void GLDevice::Clear(uint32_t argb, bool depth) {
@@ -555,6 +563,7 @@ void GLDevice::SetFiltering(bool linear) {
     glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     // Mesa's software rasterisers sample anisotropically even where a texel meets a pixel one to
     // one, which blurs every picture drawn at its own size: there the off setting stays linear.
+    anisotropy_ = 1.0f;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool softwareBlurs = renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe"));
     if (!softwareBlurs && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
@@ -563,6 +572,7 @@ void GLDevice::SetFiltering(bool linear) {
         GLfloat use = 1.0f;
         if (!linear) use = most >= 4.0f ? 4.0f : most >= 2.0f ? 2.0f : 1.0f;
         glSamplerParameterf(sampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, use);
+        anisotropy_ = use;
         glSamplerParameterf(pictureSampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, use);
     }
 }

@@ -34,7 +34,7 @@ struct GLRenderState {
     bool depthWrite = false;
     float alphaFactor = 1.0f;
     uint32_t tex0 = 0, tex1 = 0;// GL texture names, 0 = white
-    float mvp[16];              // row-major, row vectors, already in GL clip space
+    float mvp[16] = {};         // row-major, row vectors, already in GL clip space
 };
 
 // Where a back buffer of bw x bh pixels sits in a window of ww x wh pixels: scaled by one factor
@@ -121,6 +121,10 @@ public:
     // or where its anisotropic sampling blurs pictures drawn at their own size).
     void SetFiltering(bool linear);
     bool FilterLinear() const { return filterLinear_; }
+    // Whether sampling reaches further than linear filtering (anisotropy above 1 is in use).
+    bool Anisotropic() const { return anisotropy_ > 1.0f; }
+    // The viewport in the bound surface's pixels (x, y from GL's bottom row, width, height).
+    const int* Viewport() const { return viewport_; }
 
     // ---- drawing ----------------------------------------------------------------------------
     // Batch vertices: 24-byte records (x, y, z, ARGB, u, v). primitive: 2 lines, 3 triangles,
@@ -175,6 +179,8 @@ private:
     uint32_t quadIbo_ = 0;
     uint32_t sampler_ = 0;
     bool filterLinear_ = true;
+    float anisotropy_ = 1.0f;
+    int viewport_[4] = {0, 0, 0, 0};
     GLSurface back_;            // the window; width and height are the back buffer's
     const GLSurface* bound_ = nullptr;
     int boundW_ = 0, boundH_ = 0;

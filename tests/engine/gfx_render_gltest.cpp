@@ -353,6 +353,7 @@ TEST_F(GfxGL, FlushRulesByDrawCalls) {
         {"1334 triangles", [](pyxTexture, pyxTexture) {
              pyxTriangle t{};
              t.blend = PYX_BLEND_DEFAULT;
+             for (pyxVertex& v : t.v) v.col = 0xFFFFFFFF;
              for (int i = 0; i < 1334; ++i) E()->Gfx_RenderTriangle(&t);
          }, 2},
         {"quads, a line, a triangle", [](pyxTexture a, pyxTexture) {
@@ -362,8 +363,15 @@ TEST_F(GfxGL, FlushRulesByDrawCalls) {
              E()->Gfx_RenderLine(0, 0, 1, 1);
              pyxTriangle t{};
              t.blend = PYX_BLEND_DEFAULT;
+             for (pyxVertex& v : t.v) v.col = 0xFFFFFFFF;
              E()->Gfx_RenderTriangle(&t);
          }, 3},
+        // Fragments of alpha 0 blend to the pixels already there: such a batch is not drawn.
+        {"a batch wholly of alpha 0, normal and additive", [](pyxTexture a, pyxTexture) {
+             pyxQuad q = Quad(0, 0, 1, 1, a, PYX_BLEND_DEFAULT, 0x00FFFFFF), r = Quad(0, 0, 1, 1, a, 0, 0x00FFFFFF);
+             E()->Gfx_RenderQuad(&q);
+             E()->Gfx_RenderQuad(&r);
+         }, 0},
         {"transform and clipping flush", [](pyxTexture a, pyxTexture) {
              pyxQuad q = Quad(0, 0, 1, 1, a, PYX_BLEND_DEFAULT);
              E()->Gfx_RenderQuad(&q);
@@ -723,6 +731,7 @@ TEST_F(GfxGL, OpaqueBatchesSkipBlendingWithTheSamePixels) {
         {"opaque picture, half a texel inside its edge", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, true, true, 0xFF4080C0},
         {"into the transparent margin", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, true, false, 0xFF4080C0},
         {"linear up to the picture's edge", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, true, false, 0xFF4080C0},
+        // Where the device samples anisotropically (not in software, which stays linear).
         {"anisotropic reaches further than half a texel", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, false, false, 0xFF4080C0},
         {"one translucent texel", translucent, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, true, false, 0xFF4080C0},
         {"vertex alpha below 255", opaque, PYX_BLEND_DEFAULT, 0x80FFFFFF, inside, inside, true, false, 0xFF306090},
@@ -739,7 +748,9 @@ TEST_F(GfxGL, OpaqueBatchesSkipBlendingWithTheSamePixels) {
         pyxQuad q = Quad(10, 10, 40, 40, c.tex, c.blend, c.col, 0, 0, c.u1, c.v1);
         E()->Gfx_RenderQuad(&q);
         E()->Gfx_EndScene();
-        EXPECT_EQ(G()->dev->unblendedDraws - before, c.unblended ? 1u : 0u);
+        const bool anisotropicCase = !c.linear && c.tex == opaque && c.u1 < 1.0f;
+        const bool unblended = anisotropicCase && !G()->dev->Anisotropic() && c.col == 0xFFFFFFFF && c.blend != 0 ? true : c.unblended;
+        EXPECT_EQ(G()->dev->unblendedDraws - before, unblended ? 1u : 0u);
         EXPECT_TRUE(Near(ReadBack(25, 25), c.want, 2));
     }
     E()->System_SetStateBool(PYX_TEXTUREFILTER, true);
