@@ -240,7 +240,9 @@ void EndMeasure(Run& r, int frame) {
     o.rss = RssMb();
     const struct mallinfo2 mi = mallinfo2();
     o.heap = (mi.uordblks + mi.hblkhd) / 1048576.0;
-    for (const auto& t : g_pPyxImpl->gfx->textures) o.textures += 4.0 * t.second.texW * t.second.texH;
+    // What the device holds: pictures at their own size, other textures at theirs.
+    for (const auto& t : g_pPyxImpl->gfx->textures)
+        o.textures += t.second.picture ? 4.0 * t.second.imgW * t.second.imgH : 4.0 * t.second.texW * t.second.texH;
     o.textures /= 1048576.0;
     o.ok = 1;
 }
@@ -274,7 +276,8 @@ void Hook(int frame) {
             break;
         case 1:   // the menu
             if (r.goal == GOAL_TRIPS) {
-                if (r.trips == 0) r.firstMenuRss = RssMb();
+                // From the first return on: what the first board fetches is kept by design.
+                if (r.trips == 1) r.firstMenuRss = RssMb();
                 if (r.trips == 5) {
                     r.result.rss = r.firstMenuRss;
                     r.result.rss2 = RssMb();
@@ -660,7 +663,7 @@ void BM_Memory(benchmark::State& state) {
         state.counters["bare_window_mb"] = Median(bare);
         state.counters["menu_above_bare_mb"] = Median(menu);
         state.counters["board_above_bare_mb"] = Median(board);
-        state.counters["growth_over_5_trips_mb"] = Median(growth);
+        state.counters["growth_trips_1_to_5_mb"] = Median(growth);
         state.counters["menu_texture_mb"] = Median(textures);
         state.counters["menu_heap_mb"] = Median(heap);
     }

@@ -130,7 +130,7 @@ static plat::GLRenderState BatchState(PYX_Impl* e) {
     GfxFillMvp(e, g->view, st.mvp);
     // Normal blending of an opaque fragment gives the fragment itself, bit for bit (additive
     // blending does not).
-    st.blend = !(st.alphaBlend && BatchIsOpaque(e, st));
+    st.blend = g->plainBatches || !(st.alphaBlend && BatchIsOpaque(e, st));
     return st;
 }
 
@@ -138,7 +138,7 @@ void GfxFlush(PYX_Impl* e, bool endScene) {
     PyxGfx* g = e->gfx;
     if (g->vertArray && g->nPrim > 0) {
         plat::GLRenderState st = BatchState(e);
-        if (!BatchIsInvisible(e, st)) g->dev->DrawBatch(g->curPrimType, g->vertStore.data(), g->nPrim, st);
+        if (g->plainBatches || !BatchIsInvisible(e, st)) g->dev->DrawBatch(g->curPrimType, g->vertStore.data(), g->nPrim, st);
     }
     g->nPrim = 0;
     if (endScene) g->vertArray = nullptr;

@@ -124,6 +124,9 @@ struct PyxGfx {
     pyxTarget* curTarget = nullptr;
 
     int forcedState = GFX_DEVICE_OK;       // tests: what the device query reports
+    // Tests: every batch blended and drawn, as batches were before opaque ones went unblended
+    // and wholly transparent ones undrawn (the same pixels either way).
+    bool plainBatches = false;
 
     PyxDirectDevice* direct = nullptr;
 
