@@ -16,8 +16,6 @@ const char* const kDialog = "dialogs\\personage.xml";
 const char* const kStories = "graph\\city\\personage.xml";
 const char* const kFont = "FONT_text_italic";
 const char* const kOutro = "Outro";
-// The text box on the parchment of the dialog.
-const double kBoxX1 = 352, kBoxY1 = 256, kBoxX2 = 902, kBoxY2 = 451;
 const double kTextFade = 0.5;
 }  // namespace
 
@@ -62,7 +60,7 @@ void CPersonage::Init(CMessage* storyOwner, const char* name) {
             // Story texts are data, never formats: only the Outro's first "%s" takes the name.
             const std::string shown = outro ? SubstituteName(txt, player) : std::string(txt ? txt : "");
             const int id = ELEMENT_FIRST_TEXT + k;
-            set->AddTextCopy(font, shown.c_str(), id, kBoxX1, kBoxY1, kBoxX2, kBoxY2, 0);
+            set->AddTextCopy(font, shown.c_str(), id, TEXT_X1, TEXT_Y1, TEXT_X2, TEXT_Y2, 0);
             int lineSpace = 0;
             t->QueryIntAttribute("line_space", &lineSpace);
             if (lineSpace != 0) set->SetElementLineSpace(id, lineSpace);

@@ -14,6 +14,8 @@ enum { MSG_PERSONAGE_FINISHED = 9998 };
 class CPersonage : public CMessage {
 public:
     enum { ELEMENT_NEXT = 1000, ELEMENT_FIRST_TEXT = 10 };
+    // The box on the parchment of "dialogs\personage.xml" that every text is laid out in.
+    enum { TEXT_X1 = 352, TEXT_Y1 = 256, TEXT_X2 = 902, TEXT_Y2 = 451 };
 
     CPersonage();
     ~CPersonage() override;

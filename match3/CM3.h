@@ -250,6 +250,13 @@ public:
     void ShowLevelFailed();
     void UpdateNextElementText(int n);
     void SetLevelProgressBar(int extra);
+    // The coins that the match-3 levels from the current one up to the city's next element ask
+    // for, this level's own coins included.
+    int CoinsToNextElement() const;
+    // The coins a level file asks for, counted as its set-up counts them.
+    static int CountLevelCoins(const char* levelText);
+    // The counter beside the coin: the coins of this level still to go into the purse.
+    static std::string TransferCounterText(int coins);
     void StartLevelExit(bool restart);
     std::string TransferCoinsText(int coins) const;
     static constexpr double kSkipOfferSeconds = 1200.0;
@@ -261,6 +268,7 @@ public:
     enum { TF_NEXT_ELEMENT, TF_COINS, TF_TIME, TF_MOVES };
     std::string TransferFormats[4];
     int TransferCounter = 0;
+    int NextElementCoins = 0;  // CoinsToNextElement when level_complete opened
     double TransferTimer = 0.0, TransferPause = 0.0;
     bool LevelClosed = false;  // the transfer has closed the level
 

@@ -177,10 +177,6 @@ void CM3::UpdateSkipOffer() {
 
 // ---- level complete ------------------------------------------------------------------------------
 
-std::string CM3::TransferCoinsText(int coins) const {
-    return M3FormatText(TransferFormats[TF_COINS], {coins});
-}
-
 void CM3::ShowLevelComplete() {
     // 1.
     delete LevelCompleteDialog;
@@ -196,6 +192,7 @@ void CM3::ShowLevelComplete() {
     LevelCompleteDialog->SetElementText(12, "0");
     LevelCompleteDialog->SetElementText(34, TransferCoinsText(g_pProfiles ? g_pProfiles->GetCoins() : 0).c_str());
     SetLevelProgressBar(0);
+    NextElementCoins = finished ? 0 : CoinsToNextElement();
     if (finished) LevelCompleteDialog->SetElementText(35, " ");
     else UpdateNextElementText(0);
     // 3. The time or the moves it took.
@@ -230,30 +227,6 @@ void CM3::ShowLevelComplete() {
     LevelClosed = false;
 }
 
-void CM3::UpdateNextElementText(int n) {
-    if (!LevelCompleteDialog) return;
-    if (g_pProfiles && g_pProfiles->IsCompleted()) {
-        LevelCompleteDialog->SetElementText(35, "");
-        return;
-    }
-    const int levels = g_pHouse ? g_pHouse->CountLevelsToNextElement() : 0;
-    const char* title = g_pHouse ? g_pHouse->GetNextElementTitle() : nullptr;
-    const std::string text =
-        M3FormatText(TransferFormats[TF_NEXT_ELEMENT], {LevelInfo.CoinsNeeded * levels - n, title ? title : ""});
-    LevelCompleteDialog->SetElementText(35, text.c_str());
-}
-
-void CM3::SetLevelProgressBar(int extra) {
-    if (!LevelCompleteDialog) return;
-    const int count = g_pProfiles ? g_pProfiles->GetLevelCount() : 0;
-    double p = 0.0;
-    if (count > 0) {
-        const int done = g_pProfiles->IsCompleted() ? count : g_pProfiles->GetCurrentLevel() + extra - 1;
-        p = std::clamp((double)done / count, 0.0, 1.0);
-    }
-    LevelCompleteDialog->SetElementSubRect(38, 0.0, p, 0.0, 1.0);
-}
-
 void CM3::UpdateCoinTransfer(double dt) {
     if (!LevelCompleteDialog || LevelCompleteDialog->alpha != 1.0 || LevelClosed) return;
     const int needed = LevelInfo.CoinsNeeded;
@@ -267,20 +240,17 @@ void CM3::UpdateCoinTransfer(double dt) {
     }
     if (TransferTimer >= interval) {
         TransferTimer = 0.0;
-        char text[32];
         if (!collected) {
             // 2. Counting up what the level brought.
             if (TransferCounter < needed) {
                 ++TransferCounter;
-                std::snprintf(text, sizeof(text), "- %d", TransferCounter);
-                LevelCompleteDialog->SetElementText(12, text);
+                LevelCompleteDialog->SetElementText(12, TransferCounterText(TransferCounter).c_str());
                 PlaySound(M3_SND_LEVEL_COMPLETE_TRANSFER);
             }
         } else if (TransferCounter >= 1) {
             // 3. Counting it down into the profile and the city.
             --TransferCounter;
-            std::snprintf(text, sizeof(text), "- %d", TransferCounter);
-            LevelCompleteDialog->SetElementText(12, text);
+            LevelCompleteDialog->SetElementText(12, TransferCounterText(TransferCounter).c_str());
             PlaySound(M3_SND_LEVEL_COMPLETE_TRANSFER);
             UpdateNextElementText(needed - TransferCounter);
             const int coins = (g_pProfiles ? g_pProfiles->GetCoins() : 0) + needed - TransferCounter;

@@ -175,7 +175,7 @@ TEST(FlowTransfer, CountsUpThenDownByTheLevelsCoins) {
     w.Step(100, dt);
     EXPECT_EQ(w.board->TransferCounter, 3);  // stops at the level's coins
     EXPECT_EQ(w.Text(w.Dialog(), 12), "- 3");
-    EXPECT_EQ(w.Text(w.Dialog(), 35), "6 more coins until the Mill is rebuilt");
+    EXPECT_EQ(w.Text(w.Dialog(), 35), "6 more coins to rebuild the Mill");
 
     w.board->OnMessage(1, w.Dialog());  // collect
     EXPECT_TRUE(w.board->CoinTransferStarted());
@@ -183,7 +183,7 @@ TEST(FlowTransfer, CountsUpThenDownByTheLevelsCoins) {
     ASSERT_TRUE(w.StepUntil([&] { return w.board->TransferCounter == 2; }, 0.2, dt));
     EXPECT_EQ(w.board->TransferTimer, 0.0);
     EXPECT_EQ(w.Text(w.Dialog(), 12), "- 2");
-    EXPECT_EQ(w.Text(w.Dialog(), 35), "5 more coins until the Mill is rebuilt");
+    EXPECT_EQ(w.Text(w.Dialog(), 35), "5 more coins to rebuild the Mill");
     EXPECT_EQ(w.Text(w.Dialog(), 34), "Coins in your purse: 51");
     w.Step(4, dt);
     EXPECT_EQ(w.board->TransferCounter, 2);  // transfer_down_delay is 0.05 s in the file
@@ -202,6 +202,95 @@ TEST(FlowTransfer, CountsUpThenDownByTheLevelsCoins) {
     EXPECT_EQ(w.profiles.GetCurrentLevel(), 2);
     EXPECT_TRUE(w.board->ExitRunning);
     EXPECT_FALSE(w.board->RestartAfterExit);
+}
+
+// A level file of 4 coins as the set-up counts them: a plain coin, a left half, not the right half
+// (the pair is one coin), not a coin under a piece, and the two trunk coins aimed at cells of the
+// board, not the one aimed at a hole.
+const char* const kFourCoinLevel =
+    "<Level><Item fname=\"gem_a\" /><Item fname=\"gem_b\" />"
+    "<Line num=\"0\"><Cell num=\"0\" Coin=\"1\" /><Cell num=\"1\" Coin=\"7\" /><Cell num=\"2\" Coin=\"8\" />"
+    "<Cell num=\"3\" Item=\"1\" Coin=\"1\" /><Cell num=\"4\" AnyItem=\"1\" /></Line>"
+    "<Line num=\"1\"><Cell num=\"0\" Trunk=\"1\" Param=\"Coin1 x=2-3 y=1 Coin1 x=9 y=9 Key x=4 y=1\" />"
+    "<Cell num=\"1\" AnyItem=\"1\" /><Cell num=\"2\" AnyItem=\"1\" /><Cell num=\"3\" AnyItem=\"1\" />"
+    "<Cell num=\"4\" AnyItem=\"1\" /></Line>"
+    "<Line num=\"2\"><Cell num=\"0\" AnyItem=\"1\" /><Cell num=\"1\" AnyItem=\"1\" /></Line></Level>";
+
+// The coins of a level that is not on the board are those its set-up would count.
+TEST(FlowTransfer, ALevelFilesCoinsAreCountedAsItsSetUpCountsThem) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int coins;
+    } cases[] = {
+        {"coins, halves, a covered coin, a trunk", kFourCoinLevel, 4},
+        {"plain coins only", FlowLevel(3), 3},
+        {"no coin", FlowLevel(0), 0},
+        {"an Item without a picture ends the file",
+         "<Level><Line num=\"0\"><Cell num=\"0\" Coin=\"1\" /></Line><Item />"
+         "<Line num=\"1\"><Cell num=\"0\" Coin=\"1\" /></Line></Level>",
+         1},
+        {"a cell given twice counts once, as given last",
+         "<Level><Line num=\"0\"><Cell num=\"0\" Coin=\"1\" /><Cell num=\"0\" Coin=\"2\" />"
+         "<Cell num=\"19\" Coin=\"1\" /></Line><Line num=\"16\"><Cell num=\"0\" Coin=\"1\" /></Line></Level>",
+         1},
+        {"not a level", "<Level", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(CM3::CountLevelCoins(k.text.c_str()), k.coins);
+        // The same number the board counts when it sets the level up.
+        FlowBoard f(std::string("count_") + std::to_string(&k - cases));
+        f.h.AddKindPictures({"gem_a", "gem_b"});
+        CM3* b = f.h.Start(k.text);
+        if (b->FailReason == nullptr) {
+            EXPECT_EQ(b->LevelInfo.CoinsNeeded, k.coins);
+        }
+    }
+    EXPECT_EQ(CM3::CountLevelCoins(nullptr), 0);
+}
+
+// "N more coins" adds up what the match-3 levels up to the next element need, each its own number
+// of coins; the other activities in between bring none.
+TEST(FlowTransfer, TheNextElementsCoinsAddUpTheLevelsBeforeIt) {
+    struct Case {
+        int levelsToNext;
+        const char* texts[4];  // before Collect, then after each of the three coins went in
+    } cases[] = {
+        {3, {"8 more coins to rebuild the Mill", "7 more coins to rebuild the Mill", "6 more coins to rebuild the Mill",
+             "5 more coins to rebuild the Mill"}},
+        {2, {"7 more coins to rebuild the Mill", "6 more coins to rebuild the Mill", "5 more coins to rebuild the Mill",
+             "4 more coins to rebuild the Mill"}},
+        {1, {"3 more coins to rebuild the Mill", "2 more coins to rebuild the Mill", "1 more coin to rebuild the Mill",
+             "Enough coins: the Mill will be rebuilt!"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.levelsToNext);
+        FlowBoard f("next_" + std::to_string(k.levelsToNext));
+        // This level (3 coins), a solitaire, level 2 (4 coins), level 3 (1 coin), level 4 (9 coins).
+        const std::string table =
+            "<Levels><Level number=\"1\" /><Solitaire number=\"1\" /><Level number=\"2\" /><Level number=\"3\" />"
+            "<Level number=\"4\" /></Levels>";
+        f.h.AddFile("level\\levels.xml", table);
+        f.profiles.LoadLevelTableFromText(table.c_str());
+        f.h.AddFile("level\\002.xml", kFourCoinLevel);
+        f.h.AddFile("level\\003.xml", FlowLevel(1));
+        f.h.AddFile("level\\004.xml", FlowLevel(9));
+        f.city.levelsToNext = k.levelsToNext;
+        CM3* b = f.Start(FlowLevel(3));
+        ASSERT_TRUE(f.h.Settle());
+        f.CollectCoins();
+        ASSERT_TRUE(f.StepUntil([&] { return b->LevelCompleteDialog && b->LevelCompleteDialog->alpha == 1.0; }));
+        CPicturesSet* dialog = b->LevelCompleteDialog;
+        ASSERT_TRUE(f.StepUntil([&] { return b->TransferCounter == 3; }, 2.0));
+        EXPECT_EQ(f.Text(dialog, 35), k.texts[0]);
+        b->OnMessage(1, dialog);  // collect
+        for (int left = 2; left >= 0; --left) {
+            ASSERT_TRUE(f.StepUntil([&] { return b->TransferCounter == left; }, 1.0));
+            EXPECT_EQ(f.Text(dialog, 35), k.texts[3 - left]);
+            EXPECT_EQ(f.Text(dialog, 12), "- " + std::to_string(left));
+        }
+    }
 }
 
 // Everything the close changes is in the saved file: the coins, the record and the next level.

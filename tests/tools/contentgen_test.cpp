@@ -244,6 +244,65 @@ TEST_F(ContentGen, FontsLoadAndTheirGlyphsLieInsideTheirPictures) {
         EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
 }
 
+// A glyph file has no bearings: the game draws a glyph's whole rectangle at the pen and moves on by
+// its width plus the font's tracking. A rectangle narrower than its ink cuts the letter; a pen
+// step as wide as an overhanging letter's ink spaces it apart from its neighbours ("le ft").
+TEST_F(ContentGen, GlyphsKeepAllTheirInkAndStepByTheirAdvance) {
+    TiXmlDocument doc;
+    doc.Parse(File("fonts\\fonts.xml").c_str());
+    ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+    int fonts = 0;
+    for (TiXmlElement* e = doc.FirstChildElement("font"); e; e = e->NextSiblingElement("font")) {
+        const std::string name = e->Attribute("name");
+        SCOPED_TRACE(name);
+        ++fonts;
+        int tracking = 0;
+        ASSERT_EQ(e->QueryIntAttribute("marginw", &tracking), TIXML_SUCCESS);
+        const std::string& glyphs = File(std::string("fonts\\") + e->Attribute("fnt"));
+        ASSERT_EQ(glyphs.size(), 2048u);
+        Picture pic;
+        ASSERT_TRUE(DecodePng(File(std::string("fonts\\") + e->Attribute("tex")), &pic));
+        auto u16 = [&](int rec, int k) {
+            const auto* p = reinterpret_cast<const uint8_t*>(glyphs.data()) + rec * 8 + k * 2;
+            return static_cast<int>(p[0] | (p[1] << 8));
+        };
+        auto alpha = [&](int x, int y) { return pic.rgba[(static_cast<size_t>(y) * pic.w + x) * 4 + 3]; };
+        // The first and last cell columns that hold ink of at least the given opacity; -1 when none.
+        auto inkColumns = [&](int rec, int threshold, int* first, int* last) {
+            *first = *last = -1;
+            for (int x = 0; x < u16(rec, 2); ++x)
+                for (int y = 0; y < u16(rec, 3); ++y)
+                    if (alpha(u16(rec, 0) + x, u16(rec, 1) + y) > threshold) {
+                        if (*first < 0) *first = x;
+                        *last = x;
+                    }
+        };
+        int inked = 0;
+        for (int rec = 0; rec < 221; ++rec) {
+            const int w = u16(rec, 2);
+            if (w == 0 || u16(rec, 3) == 0) continue;
+            SCOPED_TRACE("code " + std::to_string(rec + 33));
+            EXPECT_GT(w + tracking, 0) << "the pen would not move on";
+            int first = 0, last = 0;
+            inkColumns(rec, 0, &first, &last);
+            if (first < 0) continue;
+            ++inked;
+            // Ink that reached the edge of its rectangle was cut there.
+            EXPECT_GT(first, 0) << "ink cut on the left";
+            EXPECT_LT(last, w - 1) << "ink cut on the right";
+        }
+        EXPECT_GT(inked, 150);
+        if (name == "FONT_text_italic") {
+            // The story font: the italic f's hook reaches over the next letter's place, as the
+            // face draws it, instead of pushing that letter a whole hook's width away.
+            int first = 0, last = 0;
+            inkColumns('f' - 33, 128, &first, &last);
+            EXPECT_GE(last, u16('f' - 33, 2) + tracking) << "the f steps past its own hook";
+        }
+    }
+    EXPECT_GE(fonts, 7);
+}
+
 TEST_F(ContentGen, MusicIsStereo16Bit44kAndLoopsOnChunkBoundaries) {
     for (const char* name : {"menu", "mustrack1", "mustrack2", "mustrack3", "mustrack4", "silence", "outro"}) {
         SCOPED_TRACE(name);

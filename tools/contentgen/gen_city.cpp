@@ -32,7 +32,7 @@ struct Spec {
     int num;
     int level;            // level-table entry whose win builds it
     const char* file;     // picture base name
-    const char* title;
+    const char* title;    // without an article: the level-complete dialog says "the %s"
     const char* story;    // when_ready; null = none
     Kind kind;
     int x, y, w, h;       // where the picture sits, its size
@@ -56,38 +56,38 @@ const Rgba kRoofGreen = gen::Mix(pal::TealDark, pal::Slate, 0.35);
 
 // Sixteen elements, from the first the player builds to the great lantern at the end.
 const Spec kSpecs[] = {
-    {1, 2, "cottage", "The Lamplighter's Cottage", "Cottage", HOUSE, 16, 548, 176, 182, 40, kPlaster, kRoofRed,
+    {1, 2, "cottage", "Lamplighter's Cottage", "Cottage", HOUSE, 16, 548, 176, 182, 40, kPlaster, kRoofRed,
      GABLE, 0.42, 1, 2, true, true, false, false, false, false, false, 152, 0},
-    {2, 6, "bridge", "The Old Bridge", "Bridge", BRIDGE, 396, 420, 250, 130, 24, kStone, kStone, FLAT, 0, 0, 0,
+    {2, 6, "bridge", "Old Bridge", "Bridge", BRIDGE, 396, 420, 250, 130, 24, kStone, kStone, FLAT, 0, 0, 0,
      false, false, false, false, false, false, false, 0, 253},
-    {3, 10, "bakery", "The Bakery", "Bakery", HOUSE, 192, 566, 162, 164, 40, gen::Mix(kPlaster, pal::Yellow, 0.2),
+    {3, 10, "bakery", "Bakery", "Bakery", HOUSE, 192, 566, 162, 164, 40, gen::Mix(kPlaster, pal::Yellow, 0.2),
      kRoofBlue, GABLE, 0.40, 1, 2, true, false, false, false, false, false, false, 352, 0},
-    {4, 13, "mill", "The Water Mill", "Mill", HOUSE, 128, 360, 168, 158, 22, gen::Mix(pal::Wood, kPlaster, 0.35),
+    {4, 13, "mill", "Water Mill", "Mill", HOUSE, 128, 360, 168, 158, 22, gen::Mix(pal::Wood, kPlaster, 0.35),
      kRoofRed, GABLE, 0.42, 1, 2, true, true, true, false, false, false, false, 452, 0},
-    {5, 17, "market", "The Market Stalls", nullptr, MARKET, 362, 622, 176, 104, 42, pal::Wood, pal::Red, FLAT, 0, 0,
+    {5, 17, "market", "Market Stalls", nullptr, MARKET, 362, 622, 176, 104, 42, pal::Wood, pal::Red, FLAT, 0, 0,
      0, false, false, false, false, false, false, false, 0, 554},
-    {6, 20, "tavern", "The Sleeping Owl Tavern", "Tavern", HOUSE, 640, 530, 186, 200, 40, gen::Mix(pal::Wood, kPlaster, 0.5),
+    {6, 20, "tavern", "Sleeping Owl Tavern", "Tavern", HOUSE, 640, 530, 186, 200, 40, gen::Mix(pal::Wood, kPlaster, 0.5),
      kRoofGreen, HIP, 0.36, 2, 3, true, true, false, false, false, false, false, 652, 0},
-    {7, 24, "well", "The Well on the Square", nullptr, WELL, 548, 640, 84, 86, 43, kStone, pal::WoodDark, FLAT, 0, 0, 0,
+    {7, 24, "well", "Well on the Square", nullptr, WELL, 548, 640, 84, 86, 43, kStone, pal::WoodDark, FLAT, 0, 0, 0,
      false, false, false, false, false, false, false, 0, 0},
-    {8, 28, "weaver", "The Weaver's House", "Weaver", HOUSE, 838, 556, 170, 174, 40, gen::Mix(kPlaster, pal::Purple, 0.12),
+    {8, 28, "weaver", "Weaver's House", "Weaver", HOUSE, 838, 556, 170, 174, 40, gen::Mix(kPlaster, pal::Purple, 0.12),
      kRoofBlue, GABLE, 0.44, 2, 2, true, true, false, false, false, false, false, 852, 0},
-    {9, 32, "school", "The Schoolhouse", nullptr, HOUSE, 744, 338, 150, 132, 14, kPlaster, kRoofRed, HIP, 0.40, 1, 3,
+    {9, 32, "school", "Schoolhouse", nullptr, HOUSE, 744, 338, 150, 132, 14, kPlaster, kRoofRed, HIP, 0.40, 1, 3,
      true, false, false, false, false, false, false, 952, 0},
-    {10, 36, "windmill", "The Windmill on the Hill", "Windmill", HOUSE, 202, 100, 170, 254, 10,
+    {10, 36, "windmill", "Windmill on the Hill", "Windmill", HOUSE, 202, 100, 170, 254, 10,
      gen::Mix(kPlaster, pal::Grey, 0.2), pal::WoodDark, CONE, 0.30, 2, 1, false, false, false, true, false, false,
      false, 0, 1052},
-    {11, 41, "clocktower", "The Clock Tower", "Clock", HOUSE, 452, 150, 104, 290, 12, kStone, kRoofBlue, CONE, 0.30,
+    {11, 41, "clocktower", "Clock Tower", "Clock", HOUSE, 452, 150, 104, 290, 12, kStone, kRoofBlue, CONE, 0.30,
      3, 1, false, false, false, false, true, false, false, 0, 0},
-    {12, 46, "boathouse", "The Boathouse", nullptr, HOUSE, 812, 446, 160, 118, 26, pal::Wood, kRoofGreen, GABLE,
+    {12, 46, "boathouse", "Boathouse", nullptr, HOUSE, 812, 446, 160, 118, 26, pal::Wood, kRoofGreen, GABLE,
      0.42, 1, 2, false, true, false, false, false, false, true, 0, 1255},
-    {13, 51, "townhall", "The Town Hall", "TownHall", HOUSE, 566, 298, 176, 172, 13, gen::Mix(kStone, pal::Parchment, 0.4),
+    {13, 51, "townhall", "Town Hall", "TownHall", HOUSE, 566, 298, 176, 172, 13, gen::Mix(kStone, pal::Parchment, 0.4),
      kRoofRed, HIP, 0.34, 2, 4, true, false, false, false, true, false, false, 1352, 0},
-    {14, 57, "gatehouse", "The Town Gate", nullptr, HOUSE, 0, 378, 122, 150, 21, kStone, kRoofBlue, FLAT, 0.16, 2, 1,
+    {14, 57, "gatehouse", "Town Gate", nullptr, HOUSE, 0, 378, 122, 150, 21, kStone, kRoofBlue, FLAT, 0.16, 2, 1,
      false, false, false, false, false, false, false, 0, 1454},
-    {15, 64, "library", "The Library", "Library", HOUSE, 312, 330, 140, 140, 14, gen::Mix(kStone, pal::Blue, 0.1),
+    {15, 64, "library", "Library", "Library", HOUSE, 312, 330, 140, 140, 14, gen::Mix(kStone, pal::Blue, 0.1),
      kRoofGreen, GABLE, 0.40, 2, 2, true, false, false, false, false, false, false, 1551, 0},
-    {16, 75, "lantern", "The Great Lantern", "Lantern", HOUSE, 876, 34, 120, 336, 11, kStone, kRoofRed, CONE, 0.22, 3, 1,
+    {16, 75, "lantern", "Great Lantern", "Lantern", HOUSE, 876, 34, 120, 336, 11, kStone, kRoofRed, CONE, 0.22, 3, 1,
      false, false, false, false, false, true, false, 0, 1652},
 };
 

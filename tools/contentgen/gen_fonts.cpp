@@ -1,9 +1,14 @@
 // The bitmap fonts: glyph pictures rendered from DejaVu with FreeType, the 2048-byte glyph files
 // and "fonts\fonts.xml".
 //
-// The game draws a glyph as its whole rectangle with the top at the pen's y, so every glyph cell
-// spans the full line (ascender to descender) and is as wide as the glyph's advance; outlines and
-// shadows widen the cell, and a negative tracking ("marginw") takes the extra width back.
+// The game draws a glyph as its whole rectangle with the top at the pen's y and moves the pen by the
+// rectangle's width plus the font's tracking ("marginw"); a glyph file has no bearings. So every
+// glyph cell spans the full line (ascender to descender), and all cells of a font put the glyph's
+// origin at the same distance from their left edge and reach the same distance past its advance:
+// far enough for the ink that overhangs its advance on either side (an italic f's hook and tail),
+// the outline and the shadow, plus one clear column on each side. The negative tracking takes
+// that shared extra width back, so the pen moves by exactly the face's advance, and overhanging
+// ink overlaps the neighbouring glyphs as the face means it to, never cut and never spaced apart.
 #include "tools/contentgen/Gen.h"
 
 #include <ft2build.h>
@@ -37,7 +42,7 @@ const FontStyle kFonts[] = {
      gen::pal::WoodDark, 2, gen::Hex(0x000000, 0.45), 2},
     {"FONT_header", "header", "DejaVuSerif-Bold.ttf", 26, gen::pal::Cream, gen::Lighter(gen::pal::Gold, 0.3),
      gen::pal::WoodDark, 2, gen::Hex(0x000000, 0.4), 1},
-    {"FONT_button", "button", "DejaVuSans-Bold.ttf", 22, gen::pal::Cream, gen::Mix(gen::pal::Cream, gen::pal::Gold, 0.35),
+    {"FONT_button", "button", "DejaVuSans-Bold.ttf", 20, gen::pal::Cream, gen::Mix(gen::pal::Cream, gen::pal::Gold, 0.35),
      gen::pal::TealDark, 2, gen::Hex(0x000000, 0.35), 1},
     {"FONT_text", "text", "DejaVuSans.ttf", 19, gen::Hex(0xFFFFFF), gen::Hex(0xFFFFFF), gen::Hex(0x000000, 0), 0,
      gen::Hex(0x000000, 0.55), 1},
@@ -113,6 +118,22 @@ bool RenderFont(gen::GenContext& ctx, FT_Library lib, const FontStyle& st, std::
     int spaceAdvance = st.px / 3;
     if (FT_Load_Char(face, ' ', FT_LOAD_DEFAULT) == 0) spaceAdvance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
 
+    // The overhangs of the whole font: how far ink reaches left of a glyph's origin, and right of
+    // its advance, at most.
+    int overLeft = 0, overRight = 0;
+    for (int code = 33; code <= 253; ++code) {
+        uint32_t ch = CharForCode(code);
+        if (!ch || FT_Get_Char_Index(face, ch) == 0) continue;
+        if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        if (g->bitmap.width == 0) continue;
+        const int adv = static_cast<int>((g->advance.x + 32) >> 6);
+        overLeft = std::max(overLeft, -g->bitmap_left);
+        overRight = std::max(overRight, g->bitmap_left + static_cast<int>(g->bitmap.width) - adv);
+    }
+    const int kClear = 1;  // a clear column on each side of every cell
+    const int extra = overLeft + overRight + 2 * kClear + 2 * pad + sh;
+
     for (int code = 33; code <= 253; ++code) {
         uint32_t ch = CharForCode(code);
         if (!ch || FT_Get_Char_Index(face, ch) == 0) continue;
@@ -120,16 +141,14 @@ bool RenderFont(gen::GenContext& ctx, FT_Library lib, const FontStyle& st, std::
         FT_GlyphSlot g = face->glyph;
         const int adv = static_cast<int>((g->advance.x + 32) >> 6);
         const int bl = g->bitmap_left, bw = static_cast<int>(g->bitmap.width), bh = static_cast<int>(g->bitmap.rows);
-        const int left = std::min(0, bl);
-        const int right = std::max(adv, bw > 0 ? bl + bw : adv);
         Cell c;
         c.code = code;
-        c.w = right - left + 2 * pad + sh;
+        c.w = adv + extra;
         c.h = asc + desc + 2 * pad + sh;
         c.fillTop = pad;
         c.baseline = pad + asc;
         c.fill.assign(static_cast<size_t>(c.w) * c.h, 0.f);
-        const int ox = pad - left + bl, oy = pad + asc - g->bitmap_top;
+        const int ox = kClear + pad + overLeft + bl, oy = pad + asc - g->bitmap_top;
         for (int y = 0; y < bh; ++y)
             for (int x = 0; x < bw; ++x) {
                 int tx = ox + x, ty = oy + y;
@@ -204,7 +223,7 @@ bool RenderFont(gen::GenContext& ctx, FT_Library lib, const FontStyle& st, std::
 
     char line[256];
     std::snprintf(line, sizeof line, "<font name=\"%s\" tex=\"%s.png\" fnt=\"%s.fnt\" marginw=\"%d\" spacew=\"%d\" />\n",
-                  st.name, st.file, st.file, -(2 * pad + sh), spaceAdvance + 2 * pad + sh);
+                  st.name, st.file, st.file, -extra, spaceAdvance + extra);
     xml += line;
     return ok;
 }

@@ -361,7 +361,7 @@ void GenIface(gen::GenContext& ctx) {
     SidePatterns(ctx);
     Button(ctx, "graph\\iface\\IFACE_button", 260, 64);
     Button(ctx, "graph\\iface\\IFACE_button_small", 160, 52);
-    Button(ctx, "graph\\iface\\IFACE_button_hud", 100, 52);
+    Button(ctx, "graph\\iface\\IFACE_button_hud", 108, 52);
     CheckBox(ctx);
     Slider(ctx);
     Progress(ctx);

@@ -1,4 +1,5 @@
-// Pictures of the loading screen, the help pages, the hint balloons and the story dialog.
+// Pictures of the loading screen, the help pages' frame and buttons (the pages themselves show the
+// game's own pictures), the hint balloons and the story dialog.
 #include "tools/contentgen/Gen.h"
 
 #include <cmath>
@@ -174,26 +175,6 @@ void Help(gen::GenContext& ctx) {
         gen::FillPattern(c.cr, p);
         c.Save(ctx, "helps\\help_link_glow.png");
     }
-    {
-        // A small emblem per page topic: six piece shapes in their colours.
-        const Rgba colors[6] = {pal::Red, pal::Orange, pal::Yellow, pal::Green, pal::Blue, pal::Purple};
-        Canvas c(420, 80);
-        for (int i = 0; i < 6; ++i) {
-            const double x = 35 + i * 70, y = 40;
-            const int sides = 3 + i;
-            for (int k = 0; k < sides; ++k) {
-                const double a = -M_PI / 2 + k * 2 * M_PI / sides;
-                if (k == 0) cairo_move_to(c.cr, x + 26 * std::cos(a), y + 26 * std::sin(a));
-                else cairo_line_to(c.cr, x + 26 * std::cos(a), y + 26 * std::sin(a));
-            }
-            cairo_close_path(c.cr);
-            gen::FillVertical(c.cr, y - 26, y + 26, gen::Lighter(colors[i], 0.4), gen::Darker(colors[i], 0.2));
-            gen::SetColor(c.cr, pal::Ink);
-            cairo_set_line_width(c.cr, 2);
-            cairo_stroke(c.cr);
-        }
-        c.Save(ctx, "helps\\help_pieces.png");
-    }
 }
 
 void Hints(gen::GenContext& ctx) {
@@ -236,26 +217,31 @@ void Hints(gen::GenContext& ctx) {
     }
 }
 
+// The story dialog: the parchment panel, and apart from it the storyteller's portrait, a
+// lantern-keeper's badge that "dialogs\personage.xml" places on the parchment left of the texts.
 void Story(gen::GenContext& ctx) {
-    Canvas c(760, 320);
-    ParchmentPanel(c.cr, 10, 10, 740, 300, 16);
-    // A lantern-keeper's badge on the left: the storyteller.
-    const double cx = 95, cy = 160;
-    cairo_arc(c.cr, cx, cy, 78, 0, 2 * M_PI);
-    gen::FillVertical(c.cr, cy - 78, cy + 78, gen::Lighter(pal::Night, 0.2), gen::Darker(pal::Night, 0.4));
+    {
+        Canvas c(760, 320);
+        ParchmentPanel(c.cr, 10, 10, 740, 300, 16);
+        gen::CenteredText(c.cr, "click to go on", 500, 274, gen::DejaVuFace("DejaVuSerif-Italic.ttf"), 15, pal::WoodDark);
+        c.Save(ctx, "graph\\city\\personage_panel.png");
+    }
+    const double size = 120, cx = size / 2, cy = size / 2, r = 54;
+    Canvas c((int)size, (int)size);
+    cairo_arc(c.cr, cx, cy, r, 0, 2 * M_PI);
+    gen::FillVertical(c.cr, cy - r, cy + r, gen::Lighter(pal::Night, 0.2), gen::Darker(pal::Night, 0.4));
     gen::SetColor(c.cr, pal::GoldDark);
     cairo_set_line_width(c.cr, 5);
     cairo_stroke(c.cr);
-    cairo_arc(c.cr, cx, cy, 50, 0, 2 * M_PI);
-    cairo_pattern_t* glow = gen::RadialGradient(cx, cy, 50, gen::Hex(0xFFE9A0, 0.8), gen::Hex(0xF2B63D, 0.0));
+    cairo_arc(c.cr, cx, cy, r * 0.64, 0, 2 * M_PI);
+    cairo_pattern_t* glow = gen::RadialGradient(cx, cy, r * 0.64, gen::Hex(0xFFE9A0, 0.8), gen::Hex(0xF2B63D, 0.0));
     gen::FillPattern(c.cr, glow);
-    gen::RoundedRect(c.cr, cx - 20, cy - 28, 40, 56, 9);
-    gen::FillVertical(c.cr, cy - 28, cy + 28, gen::Hex(0xFFF3C0), pal::Gold);
+    gen::RoundedRect(c.cr, cx - 14, cy - 20, 28, 40, 7);
+    gen::FillVertical(c.cr, cy - 20, cy + 20, gen::Hex(0xFFF3C0), pal::Gold);
     gen::SetColor(c.cr, pal::WoodDark);
-    cairo_set_line_width(c.cr, 4);
+    cairo_set_line_width(c.cr, 3.5);
     cairo_stroke(c.cr);
-    gen::CenteredText(c.cr, "click to go on", 500, 274, gen::DejaVuFace("DejaVuSerif-Italic.ttf"), 15, pal::WoodDark);
-    c.Save(ctx, "graph\\city\\personage_panel.png");
+    c.Save(ctx, "graph\\city\\personage_portrait.png");
 }
 
 void GenScreens(gen::GenContext& ctx) {
