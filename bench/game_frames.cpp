@@ -102,6 +102,9 @@ struct Result {
     double draws = 0, unblended = 0;
     double rss = 0, rss2 = 0, heap = 0, textures = 0;
     double growth = 0;
+    // Census (per frame): fragments blended, unblended, of them from alpha-0 texels and of alpha
+    // 1, pixels copied from the kept draws; frames drawn over kept draws, and those that drew them.
+    double blended = 0, unblended_px = 0, transparent = 0, opaque = 0, copied = 0, reused = 0, rebuilt = 0;
     char note[96] = {0};
 };
 
@@ -151,7 +154,7 @@ const ScreenInfo kScreens[SCREEN_COUNT] = {
     {"menu", 1}, {"board_level1", 1}, {"board_late", 75}, {"solitaire", 4}, {"hog", 8}, {"ftd", 11},
 };
 
-enum Goal { GOAL_SCREEN, GOAL_LOADING, GOAL_TRIPS };
+enum Goal { GOAL_SCREEN, GOAL_LOADING, GOAL_TRIPS, GOAL_CENSUS, GOAL_CENSUS_DIRECT };
 
 struct Run {
     Goal goal = GOAL_SCREEN;
@@ -230,6 +233,53 @@ void StartMeasure(Run& r, int frame) {
     r.unblended0 = g_pPyxImpl->gfx->dev->unblendedDraws;
 }
 
+const int kCensusFrames = 60;
+plat::GLCensus* s_census = nullptr;
+
+void StartCensus(Run& r, int frame) {
+    s_census = new plat::GLCensus();
+    g_pPyxImpl->gfx->dev->SetFrameReuse(r.goal == GOAL_CENSUS);
+    g_pPyxImpl->gfx->dev->SetCensus(s_census);
+    r.f0 = frame;
+}
+
+// The census of the frames measured, per frame; with BM_CENSUS_DRAWS set, the draws of the last
+// frame on stderr, the largest first.
+void EndCensus(Run& r) {
+    plat::GLCensus& c = *s_census;
+    g_pPyxImpl->gfx->dev->SetCensus(nullptr);
+    Result& o = r.result;
+    const double n = double(c.frames ? c.frames : 1);
+    o.frames = int(c.frames);
+    o.blended = c.blended / n;
+    o.unblended_px = c.unblended / n;
+    o.transparent = c.transparent / n;
+    o.opaque = c.opaque / n;
+    o.copied = c.copied / n;
+    o.reused = c.reused / n;
+    o.rebuilt = c.rebuilt / n;
+    o.ok = 1;
+    if (getenv("BM_CENSUS_DRAWS")) {
+        std::vector<plat::GLCensus::Draw> d = c.last;
+        int dw = 0, dh = 0;
+        g_pPyxImpl->gfx->dev->DrawableSize(&dw, &dh);
+        fprintf(stderr, "%s, %s: %zu draws in the last frame; window %d x %d, back buffer %d x %d\n", kScreens[r.screen].name,
+                r.goal == GOAL_CENSUS ? "kept draws reused" : "every draw drawn", d.size(), dw, dh,
+                g_pPyxImpl->gfx->dev->BackBuffer().width, g_pPyxImpl->gfx->dev->BackBuffer().height);
+        for (size_t i = 0; i < d.size(); ++i) {
+            const auto& x = d[i];
+            const PyxTextureEntry* t = nullptr;
+            for (const auto& e : g_pPyxImpl->gfx->textures)
+                if (e.second.glName == x.tex) t = &e.second;
+            fprintf(stderr, "  %3zu tex %4u %4dx%-4d prims %4d %s%s frags %8llu transparent %8llu opaque %8llu\n", i, x.tex,
+                    t ? t->imgW : 0, t ? t->imgH : 0, x.primitives, x.blended ? "blended  " : "unblended", x.kept ? " kept" : "     ",
+                    (unsigned long long)x.fragments, (unsigned long long)x.transparent, (unsigned long long)x.opaque);
+        }
+    }
+    delete s_census;
+    s_census = nullptr;
+}
+
 void EndMeasure(Run& r, int frame) {
     Result& o = r.result;
     o.wall = WallS() - r.t0;
@@ -242,7 +292,7 @@ void EndMeasure(Run& r, int frame) {
     o.heap = (mi.uordblks + mi.hblkhd) / 1048576.0;
     // What the device holds: pictures at their own size, other textures at theirs.
     for (const auto& t : g_pPyxImpl->gfx->textures)
-        o.textures += t.second.picture ? 4.0 * t.second.imgW * t.second.imgH : 4.0 * t.second.texW * t.second.texH;
+        o.textures += 4.0 * t.second.devW * t.second.devH;
     o.textures /= 1048576.0;
     o.ok = 1;
 }
@@ -288,6 +338,11 @@ void Hook(int frame) {
                 }
             }
             if (r.screen == SCREEN_MENU) {
+                if (r.goal == GOAL_CENSUS || r.goal == GOAL_CENSUS_DIRECT) {
+                    StartCensus(r, frame);
+                    r.phase = 6;
+                    break;
+                }
                 StartMeasure(r, frame);
                 r.phase = 4;
             } else {
@@ -308,6 +363,11 @@ void Hook(int frame) {
                 r.phase = 5;
                 break;
             }
+            if (r.goal == GOAL_CENSUS || r.goal == GOAL_CENSUS_DIRECT) {
+                StartCensus(r, frame);
+                r.phase = 6;
+                break;
+            }
             StartMeasure(r, frame);
             r.phase = 4;
             break;
@@ -318,6 +378,12 @@ void Hook(int frame) {
             }
             break;
         }
+        case 6:   // the census
+            if (frame - r.f0 >= kCensusFrames) {
+                EndCensus(r);
+                PostQuit(0);
+            }
+            break;
         case 5:   // trips: leave the board through the menu button of its panel and the dialog's exit
             if (g_pM3 && g_pM3->MenuDialog) {
                 if (Shown(g_pM3->MenuDialog)) {
@@ -489,6 +555,34 @@ void BM_Screen(benchmark::State& state) {
         state.counters["draw_calls_per_frame"] = Median(draws);
         state.counters["unblended_per_frame"] = Median(unblended);
         state.SetLabel(std::string(kScreens[screen].name) + " (reference " + refSize + ")");
+    }
+}
+
+// ---- what each screen shades -------------------------------------------------------------------
+// Fragments per frame, counted by the device draw by draw (machine load changes nothing here):
+// with the kept draws reused as the game runs, and with every draw drawn every frame. The window
+// has window_px pixels.
+
+void BM_Census(benchmark::State& state) {
+    const Screen screen = Screen(state.range(0));
+    for (auto _ : state) {
+        const Result kept = InChild([screen]() { return PlayGame(GOAL_CENSUS, screen); });
+        const Result all = InChild([screen]() { return PlayGame(GOAL_CENSUS_DIRECT, screen); });
+        if (!kept.ok || !all.ok) return Skip(state, kept.ok ? all : kept, "the screen was not reached");
+        state.SetIterationTime(1.0);
+        auto mpx = [](double v) { return v / 1e6; };
+        state.counters["reused_blended_mpx"] = mpx(kept.blended);
+        state.counters["reused_unblended_mpx"] = mpx(kept.unblended_px);
+        state.counters["reused_transparent_mpx"] = mpx(kept.transparent);
+        state.counters["reused_opaque_mpx"] = mpx(kept.opaque);
+        state.counters["reused_copied_mpx"] = mpx(kept.copied);
+        state.counters["reused_frames"] = kept.reused;
+        state.counters["rebuilt_frames"] = kept.rebuilt;
+        state.counters["all_blended_mpx"] = mpx(all.blended);
+        state.counters["all_unblended_mpx"] = mpx(all.unblended_px);
+        state.counters["all_transparent_mpx"] = mpx(all.transparent);
+        state.counters["all_opaque_mpx"] = mpx(all.opaque);
+        state.SetLabel(kScreens[screen].name);
     }
 }
 
@@ -672,6 +766,11 @@ void BM_Memory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Screen)
+    ->DenseRange(0, SCREEN_COUNT - 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Census)
     ->DenseRange(0, SCREEN_COUNT - 1)
     ->Iterations(1)
     ->UseManualTime()

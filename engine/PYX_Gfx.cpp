@@ -28,6 +28,7 @@ void GfxFillMvp(PYX_Impl* e, const Matrix4& worldView, float* out) {
 
 uint32_t GfxGLName(PYX_Impl* e, pyxTexture tex) {
     PyxTextureEntry* t = tex ? e->gfx->Find(tex) : nullptr;
+    if (t && t->paddedTwin && e->gfx->plainBatches) return t->paddedTwin;
     return t ? t->glName : 0;
 }
 

@@ -23,12 +23,38 @@ int NextPow2(int v) {
 
 const int kMaxTextureSide = 8192;
 
-// Whether the w x h texels at the top left of rows `pitch` apart are all opaque.
-bool AllOpaque(const uint32_t* argb, int w, int h, int pitch) {
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((argb[size_t(y) * pitch + x] >> 24) != 0xFF) return false;
-    return true;
+// Tells the device the largest rectangle of opaque texels among the w x h at the top left of
+// rows `pitch` apart (by the heights of the opaque runs above each row), and whether every one
+// of them is opaque.
+bool MarkOpaque(plat::GLDevice* dev, uint32_t glName, const uint32_t* argb, int w, int h, int pitch) {
+    std::vector<int> height(size_t(w) + 1, 0), stack;
+    stack.reserve(size_t(w) + 1);
+    long long best = 0;
+    int r[4] = {0, 0, 0, 0};
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = argb + size_t(y) * pitch;
+        for (int x = 0; x < w; ++x) height[size_t(x)] = (row[x] >> 24) == 0xFF ? height[size_t(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int cur = x < w ? height[size_t(x)] : 0;
+            while (!stack.empty() && height[size_t(stack.back())] >= cur) {
+                const int tall = height[size_t(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long long area = (long long)tall * (x - left);
+                if (area > best) {
+                    best = area;
+                    r[0] = left;
+                    r[1] = y - tall + 1;
+                    r[2] = x;
+                    r[3] = y + 1;
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    dev->SetOpaqueRect(glName, r[0], r[1], r[2], r[3]);
+    return best == (long long)w * h;
 }
 
 pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
@@ -65,6 +91,8 @@ pyxTexture PYX_Impl::Texture_Create(int width, int height) {
         // Made empty: transparent black, given with the texture in one upload.
         const std::vector<uint32_t> zero(size_t(t.texW) * t.texH, 0);
         t.glName = gfx->dev->CreateTexture(t.texW, t.texH, false, zero.data());
+        t.devW = t.texW;
+        t.devH = t.texH;
     }
     if (!t.glName) {
         _PostError("Can't create texture");
@@ -89,15 +117,36 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
     bool ok = plat::DecodeImage(data, bytes, &w, &h, &pixels, &why);
     if (loaded) Resource_Free(loaded);
     PyxTextureEntry t;
+    plat::GLDevice* dev = gfx->dev;
     if (ok && NewEntry(this, w, h, bMipmap, &t)) {
-        if (bMipmap) {
+        if (bMipmap || (w == t.texW && h == t.texH)) {
             // A mip chain is made over the padded texture, as its sampling at reduced sizes has
             // always seen it.
-            const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, t.texW, t.texH);
-            t.glName = gfx->dev->CreateTexture(t.texW, t.texH, true, padded.data());
+            t.devW = t.texW;
+            t.devH = t.texH;
+            if (w == t.texW && h == t.texH) {
+                t.glName = dev->CreateTexture(w, h, bMipmap, pixels.data());
+            } else {
+                const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, t.texW, t.texH);
+                t.glName = dev->CreateTexture(t.texW, t.texH, true, padded.data());
+            }
         } else {
-            // The picture at its own size; callers keep addressing it within the padded size.
-            t.glName = gfx->dev->CreateTexture(w, h, false, pixels.data(), t.texW, t.texH);
+            // The picture at its own size, with the transparent column and row of its padded
+            // texture that filtering at its right and bottom edges reaches; callers go on
+            // addressing it within the padded size.
+            t.devW = w < t.texW ? w + 1 : w;
+            t.devH = h < t.texH ? h + 1 : h;
+            t.glName = dev->CreateTexture(t.devW, t.devH, false, nullptr, t.texW, t.texH);
+            if (t.glName) {
+                dev->UploadTexture(t.glName, 0, 0, w, h, pixels.data());
+                const std::vector<uint32_t> clear(size_t(std::max(t.devW, t.devH)), 0);
+                if (t.devW > w) dev->UploadTexture(t.glName, w, 0, 1, t.devH, clear.data(), 1);
+                if (t.devH > h) dev->UploadTexture(t.glName, 0, h, w, 1, clear.data());
+            }
+            if (t.glName && gfx->keepPaddedTwins) {
+                const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, t.texW, t.texH);
+                t.paddedTwin = dev->CreateTexture(t.texW, t.texH, false, padded.data());
+            }
         }
     }
     if (!t.glName) {
@@ -107,8 +156,7 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
     }
     t.imgW = w;
     t.imgH = h;
-    t.picture = !bMipmap;
-    t.opaque = AllOpaque(pixels.data(), w, h, w);
+    t.opaque = MarkOpaque(dev, t.glName, pixels.data(), w, h, w);
     return AddEntry(gfx, t);
 }
 
@@ -118,6 +166,7 @@ void PYX_Impl::Texture_Free(pyxTexture tex) {
     if (!e || e->target) return;  // unknown ids and targets' own textures are left alone
     if (g->curTexture == tex && g->nPrim > 0) GfxFlush(this, g->vertArray == nullptr);
     g->dev->DeleteTexture(e->glName);
+    g->dev->DeleteTexture(e->paddedTwin);
     g->textures.erase(tex);
     if (g->curTexture == tex) g->curTexture = 0;
 }
@@ -150,20 +199,10 @@ uint32_t* PYX_Impl::Texture_Lock(pyxTexture tex, bool bReadOnly, int left, int t
         height = e->texH;
     }
     // The CPU copy exists only while the texture is locked: it is read back from the device
-    // (GL keeps textures across resets, so no copy is needed for a lost device either).
+    // (GL keeps textures across resets, so no copy is needed for a lost device either). A
+    // picture kept at its own size reads back into the top left, the rest transparent black.
     e->shadow.assign(size_t(e->texW) * e->texH, 0);
-    bool read;
-    if (e->picture) {
-        // The picture alone lives on the device: its margin reads as the transparent black it is.
-        std::vector<uint32_t> own(size_t(e->imgW) * e->imgH);
-        read = gfx->dev->ReadTexture(e->glName, e->imgW, e->imgH, own.data());
-        if (read)
-            for (int y = 0; y < e->imgH; ++y)
-                memcpy(&e->shadow[size_t(y) * e->texW], &own[size_t(y) * e->imgW], size_t(e->imgW) * 4);
-    } else {
-        read = gfx->dev->ReadTexture(e->glName, e->texW, e->texH, e->shadow.data());
-    }
-    if (!read) {
+    if (!gfx->dev->ReadTexture(e->glName, e->devW, e->devH, e->shadow.data(), e->texW)) {
         std::vector<uint32_t>().swap(e->shadow);
         _PostError("Can't lock texture");
         return nullptr;
@@ -181,21 +220,19 @@ void PYX_Impl::Texture_Unlock(pyxTexture tex) {
     if (!e || !e->locked) return;
     e->locked = false;
     if (!e->lockReadOnly) {
-        if (e->picture) {
-            // Only the picture's own texels go up; what was written into the margin has nowhere
-            // to go (it never showed through the picture's coordinates either, bar filtering).
-            const int bottom = std::min(e->lockBottom, e->imgH);
-            if (bottom > e->lockTop) {
-                std::vector<uint32_t> rows(size_t(e->imgW) * (bottom - e->lockTop));
-                for (int y = e->lockTop; y < bottom; ++y)
-                    memcpy(&rows[size_t(y - e->lockTop) * e->imgW], &e->shadow[size_t(y) * e->texW], size_t(e->imgW) * 4);
-                gfx->dev->UploadTexture(e->glName, e->imgW, 0, bottom - e->lockTop, rows.data(), false, e->lockTop);
-            }
-        } else {
-            gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
-        }
-        const int w = e->imgW ? e->imgW : e->texW, h = e->imgH ? e->imgH : e->texH;
-        e->opaque = AllOpaque(e->shadow.data(), w, h, e->texW);
+        // A picture kept at its own size takes only its own texels back: what was written beyond
+        // them has nowhere to go (it never showed through the picture's coordinates, bar the
+        // filtering at its right and bottom edges, which goes on seeing transparent black).
+        const bool own = e->devW != e->texW || e->devH != e->texH;
+        const int w = own ? e->imgW : e->texW, bottom = std::min(e->lockBottom, own ? e->imgH : e->texH);
+        if (bottom > e->lockTop)
+            gfx->dev->UploadTexture(e->glName, 0, e->lockTop, w, bottom - e->lockTop,
+                                    e->shadow.data() + size_t(e->lockTop) * e->texW, e->texW, e->mipmaps);
+        if (e->paddedTwin)
+            gfx->dev->UploadTexture(e->paddedTwin, 0, e->lockTop, e->texW, e->lockBottom - e->lockTop,
+                                    e->shadow.data() + size_t(e->lockTop) * e->texW, e->texW);
+        const int ow = e->imgW ? e->imgW : e->texW, oh = e->imgH ? e->imgH : e->texH;
+        e->opaque = MarkOpaque(gfx->dev, e->glName, e->shadow.data(), ow, oh, e->texW);
     }
     std::vector<uint32_t>().swap(e->shadow);
 }
@@ -220,6 +257,8 @@ pyxTarget* PYX_Impl::Target_Create(int width, int height, bool zbuffer) {
     t.texW = NextPow2(width);
     t.texH = NextPow2(height);
     t.glName = g->dev->CreateTexture(t.texW, t.texH, false);   // cleared below, as a surface
+    t.devW = t.texW;
+    t.devH = t.texH;
     if (!t.glName) {
         char buf[64];
         snprintf(buf, sizeof buf, "Can't create render target texture: %08x", 0x8007000eu);
@@ -420,7 +459,10 @@ void GfxReleaseResources(PYX_Impl* e) {
     PyxGfx* g = e->gfx;
     if (g->direct) g->direct->ReleaseAll();
     while (g->targets) e->Target_Free(g->targets);
-    for (auto& t : g->textures) g->dev->DeleteTexture(t.second.glName);
+    for (auto& t : g->textures) {
+        g->dev->DeleteTexture(t.second.glName);
+        g->dev->DeleteTexture(t.second.paddedTwin);
+    }
     g->textures.clear();
     g->curTexture = 0;
     g->curTarget = nullptr;

@@ -1,4 +1,5 @@
 #include "engine/platform/GLDevice.h"
+#include "engine/platform/GLDeviceFrame.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -14,33 +15,37 @@ namespace plat {
 
 namespace {
 
+// Texture coordinates are scaled here, once a vertex, for textures whose callers address them
+// as a texture of another size (a picture kept at its own size inside its padded texture).
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aCol;
 layout(location = 2) in vec2 aUV0;
 layout(location = 3) in vec2 aUV1;
 uniform mat4 uMvp;
+uniform vec2 uScale0;
+uniform vec2 uScale1;
+uniform float uDepth;
 out vec4 vCol;
 out vec2 vUV0;
 out vec2 vUV1;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
+    // A depth of the draw's own where the frame masks its draws by depth.
+    if (uDepth >= 0.0) gl_Position.z = (2.0 * uDepth - 1.0) * gl_Position.w;
     vCol = aCol;
-    vUV0 = aUV0;
-    vUV1 = aUV1;
+    vUV0 = aUV0 * uScale0;
+    vUV1 = aUV1 * uScale1;
 }
 )";
 
-// Preceded by "#version 330 core" and the MODE, TEX0, TEX1 and ALPHA_TEST defines: one program per
-// colour operation and kind of texture, so no fragment pays for the branches of the others.
-// TEXn: 0 none, 1 a normalised texture, 2 a picture at its own size addressed by the coordinates
-// of its padded texture: uMapN.xy is the padded size, so coordinates become texels exactly (the
-// padded sizes are powers of two), clamped as edge clamping of the padded texture would (half a
-// texel in at the left and top; at the right and bottom only where the picture fills the padded
-// size, uMapN.zw), and the border colour, transparent black, stands for the margin. The alpha test is only
-// compiled in where it can change the picture: a fragment of alpha below 1/255 blends to (almost
-// exactly) nothing, so it matters only when the fragment writes depth; a shader without discard
-// lets a software rasteriser keep its fast paths.
+// Preceded by "#version 330 core" and the MODE, TEX0, TEX1, ALPHA_TEST and CENSUS defines: one
+// program per colour operation and kind of texture (0 none, 1 normalised, 2 a rectangle sampled
+// in texels), so no fragment pays for the branches of the others. The alpha
+// test is only compiled in where it can change the picture: a fragment of alpha below 1/255
+// blends to (almost exactly) nothing, so it matters only when the fragment writes depth; a
+// shader without discard lets a software rasteriser keep its fast paths. CENSUS 1 and 2 keep
+// only the fragments a census counts (texels of alpha 0; fragments of alpha 1).
 const char* kFragmentShader = R"(
 in vec4 vCol;
 in vec2 vUV0;
@@ -55,15 +60,10 @@ uniform sampler2DRect uTex1;
 #else
 uniform sampler2D uTex1;
 #endif
-uniform vec4 uMap0;
-uniform vec4 uMap1;
-uniform bool uHasTex1;
 uniform float uFactor;
 out vec4 fragColor;
 void main() {
-#if TEX0 == 2
-    vec4 t0 = texture(uTex0, clamp(vUV0 * uMap0.xy, vec2(0.5), uMap0.zw));
-#elif TEX0 == 1
+#if TEX0
     vec4 t0 = texture(uTex0, vUV0);
 #else
     vec4 t0 = vec4(1.0);
@@ -78,9 +78,7 @@ void main() {
 #elif MODE == 3
     c = vec4(t0.rgb, t0.a * uFactor);
 #else
-#if TEX1 == 2
-    vec4 t1 = texture(uTex1, clamp(vUV1 * uMap1.xy, vec2(0.5), uMap1.zw));
-#elif TEX1 == 1
+#if TEX1
     vec4 t1 = texture(uTex1, vUV1);
 #else
     vec4 t1 = vec4(1.0);
@@ -90,6 +88,11 @@ void main() {
 #if ALPHA_TEST
     // Alpha test: at least 1 of 255.
     if (c.a * 255.0 < 0.5) discard;
+#endif
+#if CENSUS == 1
+    if (t0.a > 0.0) discard;
+#elif CENSUS == 2
+    if (c.a < 1.0) discard;
 #endif
     fragColor = c;
 }
@@ -114,7 +117,7 @@ GLuint Compile(GLenum kind, const char* src, std::string* error, const char* pre
 
 }  // namespace
 
-GLDevice::GLDevice() {}
+GLDevice::GLDevice() : frame_(new Frame()) {}
 
 GLDevice::~GLDevice() { Destroy(); }
 
@@ -139,7 +142,7 @@ bool GLDevice::Create(void* window, std::string* error) {
     context_ = ctx;
 
     vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vertexShader_ || !ProgramFor(GLOP_MODULATE, TEXK_NORMAL, TEXK_NONE, false)) {
+    if (!vertexShader_ || !ProgramFor(GLOP_MODULATE, 1, 0, false, 0)) {
         if (error && error->empty()) *error = "shader link failed";
         Destroy();
         return false;
@@ -171,14 +174,6 @@ bool GLDevice::Create(void* window, std::string* error) {
     glGenSamplers(1, &sampler_);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Pictures: what lies beyond their right and bottom edges is the padded texture's margin.
-    glGenSamplers(1, &pictureSampler_);
-    glSamplerParameteri(pictureSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glSamplerParameteri(pictureSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glSamplerParameterfv(pictureSampler_, GL_TEXTURE_BORDER_COLOR, transparent);
-    glSamplerParameteri(pictureSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(pictureSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     SetFiltering(true);
     glBindSampler(0, sampler_);
     glBindSampler(1, sampler_);
@@ -189,14 +184,14 @@ bool GLDevice::Create(void* window, std::string* error) {
     return true;
 }
 
-const GLDevice::Program* GLDevice::ProgramFor(int mode, int kind0, int kind1, bool alphaTest) {
-    // Texture 1 is sampled by the two-texture mode alone.
-    if (mode != GLOP_DUAL) kind1 = TEXK_NONE;
-    Program& p = programs_[((mode * 3 + kind0) * 3 + kind1) * 2 + (alphaTest ? 1 : 0)];
+const GLDevice::Program* GLDevice::ProgramFor(int mode, int tex0, int tex1, bool alphaTest, int census) {
+    if (mode != GLOP_DUAL) tex1 = 0;   // texture 1 is sampled by the two-texture mode alone
+    Program& p = programs_[((((mode * 3 + tex0) * 3 + tex1) * 2) + (alphaTest ? 1 : 0)) * 3 + census];
     if (p.id) return &p;
-    char prefix[160];
-    snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define TEX0 %d\n#define TEX1 %d\n#define ALPHA_TEST %d\n",
-             mode, kind0, kind1, alphaTest ? 1 : 0);
+    char prefix[192];
+    snprintf(prefix, sizeof prefix,
+             "#version 330 core\n#define MODE %d\n#define TEX0 %d\n#define TEX1 %d\n#define ALPHA_TEST %d\n#define CENSUS %d\n",
+             mode, tex0, tex1, alphaTest ? 1 : 0, census);
     std::string error;
     GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, &error, prefix);
     if (!fs) {
@@ -217,29 +212,43 @@ const GLDevice::Program* GLDevice::ProgramFor(int mode, int kind0, int kind1, bo
     }
     p.id = id;
     p.uMvp = glGetUniformLocation(id, "uMvp");
-    p.uHasTex1 = glGetUniformLocation(id, "uHasTex1");
     p.uFactor = glGetUniformLocation(id, "uFactor");
-    p.uMap0 = glGetUniformLocation(id, "uMap0");
-    p.uMap1 = glGetUniformLocation(id, "uMap1");
+    p.uScale0 = glGetUniformLocation(id, "uScale0");
+    p.uScale1 = glGetUniformLocation(id, "uScale1");
+    p.uDepth = glGetUniformLocation(id, "uDepth");
     glUseProgram(id);
     glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
     glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
     return &p;
 }
 
-const GLDevice::TexInfo* GLDevice::Info(uint32_t tex) const {
-    static const TexInfo normal;
-    return tex < texInfo_.size() ? &texInfo_[tex] : &normal;
+int GLDevice::Kind(uint32_t tex) const {
+    if (!tex) return 0;
+    return tex < texInfo_.size() && texInfo_[tex].rect ? 2 : 1;
+}
+
+uint32_t GLDevice::Target(uint32_t tex) const { return Kind(tex) == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D; }
+
+GLDevice::TexInfo& GLDevice::Info(uint32_t tex) {
+    if (texInfo_.size() <= tex) texInfo_.resize(size_t(tex) + 1);
+    return texInfo_[tex];
+}
+
+void GLDevice::Touched(uint32_t tex) {
+    if (tex) ++Info(tex).version;
 }
 
 void GLDevice::Destroy() {
     if (!context_) return;
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+    frame_->Forget();
+    DropKept();
     DestroySurface(&back_);
     if (sampler_) glDeleteSamplers(1, &sampler_);
-    if (pictureSampler_) glDeleteSamplers(1, &pictureSampler_);
-    pictureSampler_ = 0;
+    if (nearest_) glDeleteSamplers(1, &nearest_);
+    nearest_ = 0;
     texInfo_.clear();
+    bufferVersion_.clear();
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (batchVbo_) glDeleteBuffers(1, &batchVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -306,6 +315,8 @@ void GLDevice::DestroySurface(GLSurface* s) {
 
 bool GLDevice::SetBackBuffer(int width, int height, bool depth) {
     if (!context_ || width <= 0 || height <= 0) return false;
+    if (Recording()) DrawRecorded(false);
+    DropKept();
     // The window's own framebuffer: nothing to make, only the size the screen maps.
     bool wasBound = bound_ == &back_;
     back_ = GLSurface();
@@ -334,6 +345,9 @@ ViewFit GLDevice::CurrentFit() const {
 }
 
 void GLDevice::BindSurface(const GLSurface& s) {
+    // The window's recorded draws go first: a render target's contents may be what they sample.
+    if (&s != &back_ && Recording()) DrawRecorded(false);
+    if (&s != &back_) Touched(s.color);
     glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
     bound_ = &s;
     boundW_ = s.width;
@@ -366,32 +380,25 @@ void GLDevice::SetViewport(int x, int y, int w, int h) {
 }
 
 void GLDevice::Clear(uint32_t argb, bool depth) {
-    // On the window only the back buffer's picture is cleared: the bars around it stay black.
-    ViewFit f;
-    int dw = 0, dh = 0;
-    bool bars = false;
+    if (!context_) return;
+    Cmd& c = Record(CMD_CLEAR, nullptr, nullptr, 0);
+    c.key.clearColor = argb;
+    c.key.clearDepth = depth ? 1 : 0;
     if (bound_ == &back_) {
+        // On the window only the back buffer's picture is cleared: the bars around it stay black.
+        int dw = 0, dh = 0;
         DrawableSize(&dw, &dh);
-        f = ViewFit::Compute(back_.width, back_.height, dw, dh);
-        bars = !f.Covers(dw, dh);
-    }
-    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                 (argb >> 24) / 255.0f);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GLbitfield bits = GL_COLOR_BUFFER_BIT;
-    if (depth) {
-        glDepthMask(GL_TRUE);
-        glClearDepth(1.0);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (bars) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(f.x, dh - f.y - f.h, f.w, f.h);
+        const ViewFit f = ViewFit::Compute(back_.width, back_.height, dw, dh);
+        if (!f.Covers(dw, dh)) {
+            c.key.scissor[0] = f.x;
+            c.key.scissor[1] = dh - f.y - f.h;
+            c.key.scissor[2] = f.w;
+            c.key.scissor[3] = f.h;
+        }
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        Touched(bound_ ? bound_->color : 0);
     }
-    glClear(bits);
-    glDisable(GL_SCISSOR_TEST);
+    Submit();
 }
 
 void GLDevice::BeginWindowFrame() {
@@ -400,14 +407,20 @@ void GLDevice::BeginWindowFrame() {
     DrawableSize(&dw, &dh);
     if (ViewFit::Compute(back_.width, back_.height, dw, dh).Covers(dw, dh)) return;
     // The bars are nobody's drawing: keep them black whatever the buffers held before.
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
+    Cmd& c = Record(CMD_CLEAR, nullptr, nullptr, 0);
+    c.key.clearColor = 0xFF000000u;
+    Submit();
 }
 
 void GLDevice::Present() {
     if (!context_) return;
+    if (Recording()) DrawRecorded(true);
+    frame_->direct = false;
+    if (census_) {
+        ++census_->frames;
+        census_->last.swap(census_->lastFrame);
+        census_->lastFrame.clear();
+    }
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
@@ -418,6 +431,7 @@ bool GLDevice::SetSwapInterval(bool vsync) {
 
 void GLDevice::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
     if (!context_ || w <= 0 || h <= 0) return;
+    if (Recording()) DrawRecorded(false);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (bound_ != &back_) {
@@ -473,10 +487,13 @@ void ViewFit::ToWindow(double bx, double by, double* wx, double* wy) const {
 
 // ---- textures -------------------------------------------------------------------------------
 
-uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb, int padW, int padH) {
+uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb, int addressW,
+                                 int addressH) {
     if (!context_ || width <= 0 || height <= 0) return 0;
-    const bool picture = !mipmaps && padW > 0 && padH > 0;
-    const GLenum target = picture ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+    if (addressW <= 0) addressW = width;
+    if (addressH <= 0) addressH = height;
+    const bool rect = !mipmaps && (addressW != width || addressH != height);
+    const GLenum target = rect ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     GLuint t = 0;
     glGenTextures(1, &t);
     glActiveTexture(GL_TEXTURE0);
@@ -485,6 +502,7 @@ uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     while (glGetError() != GL_NO_ERROR) {
     }
+    // BGRA bytes (ARGB words on a little-endian machine): the driver keeps them as they come.
     glTexImage2D(target, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &t);
@@ -498,46 +516,62 @@ uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels);
     if (mipmaps && argb) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(target, 0);
-    if (texInfo_.size() <= t) texInfo_.resize(size_t(t) + 1);
-    TexInfo& info = texInfo_[t];
+    TexInfo& info = Info(t);
+    const uint32_t version = info.version;
     info = TexInfo();
-    if (picture) {
-        if (padW < width) padW = width;
-        if (padH < height) padH = height;
-        info.kind = TEXK_PICTURE;
-        info.map[0] = float(padW);
-        info.map[1] = float(padH);
-        // Edge clamping of the padded texture holds at the picture's own edge only where the
-        // picture fills it; elsewhere the margin (the border colour) lies beyond.
-        info.map[2] = padW == width ? width - 0.5f : 1e30f;
-        info.map[3] = padH == height ? height - 0.5f : 1e30f;
-    }
+    info.version = version + 1;
+    info.rect = rect;
+    // A rectangle texture takes texels: the coordinates are scaled by the (power of two) size
+    // callers address, which changes no bit of them but the exponent.
+    info.scale[0] = rect ? float(addressW) : 1.0f;
+    info.scale[1] = rect ? float(addressH) : 1.0f;
+    info.texel[0] = float(addressW);
+    info.texel[1] = float(addressH);
+    info.w = width;
+    info.h = height;
+    info.mipmaps = mipmaps;
     return t;
 }
 
-void GLDevice::UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps, int at) {
-    if (!context_ || !tex || bottom <= top) return;
-    const GLenum target = Info(tex)->kind == TEXK_PICTURE ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+void GLDevice::SetOpaqueRect(uint32_t tex, int x0, int y0, int x1, int y1) {
+    if (!tex) return;
+    if (Recording()) DrawRecorded(false);
+    TexInfo& info = Info(tex);
+    const int r[4] = {std::max(0, x0), std::max(0, y0), std::min(info.w, x1), std::min(info.h, y1)};
+    const bool empty = r[2] <= r[0] || r[3] <= r[1];
+    for (int i = 0; i < 4; ++i) info.opaque[i] = empty ? 0 : r[i];
+    ++info.version;
+}
+
+void GLDevice::UploadTexture(uint32_t tex, int x, int y, int w, int h, const uint32_t* argb, int pitch, bool mipmaps) {
+    if (!context_ || !tex || w <= 0 || h <= 0 || !argb) return;
+    if (Recording()) DrawRecorded(false);   // recorded draws sample what the texture held
+    const GLenum target = Target(tex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch > 0 ? pitch : 0);
+    glTexSubImage2D(target, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(target, 0, 0, at < 0 ? top : at, width, bottom - top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                    argb + size_t(top) * width);
     if (mipmaps && target == GL_TEXTURE_2D) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(target, 0);
+    Touched(tex);
 }
 
 void GLDevice::DeleteTexture(uint32_t tex) {
     if (!context_ || !tex) return;
+    if (Recording()) DrawRecorded(false);
     GLuint t = tex;
     glDeleteTextures(1, &t);
-    if (tex < texInfo_.size()) texInfo_[tex] = TexInfo();
+    TexInfo& info = Info(tex);
+    const uint32_t version = info.version;
+    info = TexInfo();
+    info.version = version + 1;   // a texture made later under the same name is another one
 }
 
-bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb) {
+bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb, int pitch) {
     if (!context_ || !tex || width <= 0 || height <= 0 || !argb) return false;
-    const GLenum target = Info(tex)->kind == TEXK_PICTURE ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+    const GLenum target = Target(tex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, tex);
     GLint w = 0, h = 0;
@@ -546,8 +580,9 @@ bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb) 
     bool ok = w == width && h == height;
     if (ok) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ROW_LENGTH, pitch > 0 ? pitch : 0);
         glGetTexImage(target, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     }
     glBindTexture(target, 0);
     return ok;
@@ -555,6 +590,8 @@ bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb) 
 
 void GLDevice::SetFiltering(bool linear) {
     if (!sampler_) return;
+    if (Recording()) DrawRecorded(false);
+    ++samplerVersion_;
     filterLinear_ = linear;
     // On: linear. Off: anisotropic, at most 4 (or 2) where the driver offers it, else linear.
     // Mip levels are taken whole (the nearest level); textures without a mip chain have their
@@ -573,43 +610,49 @@ void GLDevice::SetFiltering(bool linear) {
         if (!linear) use = most >= 4.0f ? 4.0f : most >= 2.0f ? 2.0f : 1.0f;
         glSamplerParameterf(sampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, use);
         anisotropy_ = use;
-        glSamplerParameterf(pictureSampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, use);
     }
 }
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void GLDevice::ApplyState(const GLRenderState& st) {
+void GLDevice::ApplyState(const GLRenderState& st, int census, const Mask* mask) {
     int mode = st.colorOp >= 0 && st.colorOp < kModes ? st.colorOp : GLOP_MODULATE;
     const bool test = st.alphaTest && st.depthTest && st.depthWrite;
-    const TexInfo* i0 = st.tex0 ? Info(st.tex0) : nullptr;
-    const TexInfo* i1 = st.tex1 ? Info(st.tex1) : nullptr;
-    const int k0 = i0 ? i0->kind : TEXK_NONE, k1 = i1 ? i1->kind : TEXK_NONE;
-    const Program* p = ProgramFor(mode, k0, k1, test);
+    const int k0 = Kind(st.tex0), k1 = Kind(st.tex1);
+    const Program* p = ProgramFor(mode, k0, k1, test, census);
     if (!p) return;
+    const bool masked = mask && mask->func;
     glUseProgram(p->id);
     glUniformMatrix4fv(p->uMvp, 1, GL_FALSE, st.mvp);
-    glUniform1i(p->uHasTex1, st.tex1 != 0);
     glUniform1f(p->uFactor, st.alphaFactor);
-    if (i0 && p->uMap0 >= 0) glUniform4fv(p->uMap0, 1, i0->map);
-    if (i1 && p->uMap1 >= 0) glUniform4fv(p->uMap1, 1, i1->map);
+    glUniform1f(p->uDepth, masked ? mask->depth : -1.0f);
+    static const TexInfo plain;
+    const TexInfo& i0 = st.tex0 && st.tex0 < texInfo_.size() ? texInfo_[st.tex0] : plain;
+    const TexInfo& i1 = st.tex1 && st.tex1 < texInfo_.size() ? texInfo_[st.tex1] : plain;
+    glUniform2fv(p->uScale0, 1, i0.scale);
+    glUniform2fv(p->uScale1, 1, i1.scale);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(k1 == TEXK_PICTURE ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex1);
-    glBindSampler(1, k1 == TEXK_PICTURE ? pictureSampler_ : sampler_);
+    glBindTexture(k1 == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex1);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(k0 == TEXK_PICTURE ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex0);
-    glBindSampler(0, k0 == TEXK_PICTURE ? pictureSampler_ : sampler_);
+    glBindTexture(k0 == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex0);
+    // The kept picture is copied texel for texel.
+    glBindSampler(0, st.tex0 && st.tex0 == frame_->color ? nearest_ : sampler_);
     if (st.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
     } else {
         // Source alpha 1 blends to the source exactly: a software rasteriser then copies.
         glDisable(GL_BLEND);
-        ++unblendedDraws;
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (st.depthTest) {
+    const GLboolean colour = mask && !mask->colour ? GL_FALSE : GL_TRUE;
+    glColorMask(colour, colour, colour, colour);
+    if (masked) {
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GLenum(mask->func));
+        glDepthMask(mask->write ? GL_TRUE : GL_FALSE);
+    } else if (st.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(st.depthWrite ? GL_TRUE : GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);
@@ -664,27 +707,22 @@ void GLDevice::DrawBatch(int primitive, const void* vertices, int primitiveCount
     int perPrim = primitive == 2 ? 2 : (primitive == 3 ? 3 : 4);
     int maxPrim = kBatchVertices / perPrim;
     if (primitiveCount > maxPrim) primitiveCount = maxPrim;
-    int nVerts = primitiveCount * perPrim;
-    ApplyState(st);
-    size_t at = StreamVertices(vertices, size_t(nVerts) * 24);
-    BindBatchLayout(batchVbo_, 24, false, at);
-    if (primitive == 4) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-        glDrawElements(GL_TRIANGLES, primitiveCount * 6, GL_UNSIGNED_SHORT, nullptr);
-    } else {
-        glDrawArrays(primitive == 2 ? GL_LINES : GL_TRIANGLES, 0, nVerts);
-    }
     ++drawCalls;
+    if (!st.blend) ++unblendedDraws;
+    Cmd& c = Record(CMD_BATCH, &st, vertices, size_t(primitiveCount) * perPrim * 24);
+    c.key.primitive = perPrim;
+    c.key.count = primitiveCount;
+    Submit();
 }
 
 void GLDevice::DrawDualQuad(const void* vertices, const GLRenderState& st) {
     if (!context_) return;
-    ApplyState(st);
-    size_t at = StreamVertices(vertices, 4 * 32);
-    BindBatchLayout(batchVbo_, 32, true, at);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls;
+    if (!st.blend) ++unblendedDraws;
+    Cmd& c = Record(CMD_DUAL, &st, vertices, 4 * 32);
+    c.key.primitive = 4;
+    c.key.count = 1;
+    Submit();
 }
 
 uint32_t GLDevice::CreateBuffer(bool indices, const void* data, size_t bytes) {
@@ -696,24 +734,31 @@ uint32_t GLDevice::CreateBuffer(bool indices, const void* data, size_t bytes) {
     glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     (void)indices;
+    if (bufferVersion_.size() <= b) bufferVersion_.resize(size_t(b) + 1, 0);
+    ++bufferVersion_[b];
     return b;
 }
 
 void GLDevice::DeleteBuffer(uint32_t buffer) {
     if (!context_ || !buffer) return;
+    if (Recording()) DrawRecorded(false);
     GLuint b = buffer;
     glDeleteBuffers(1, &b);
+    if (buffer < bufferVersion_.size()) ++bufferVersion_[buffer];
 }
 
 void GLDevice::DrawMesh(uint32_t vertexBuffer, uint32_t indexBuffer, int triangleCount, const GLRenderState& st) {
     if (!context_ || !vertexBuffer || !indexBuffer || triangleCount <= 0) return;
-    ApplyState(st);
-    BindBatchLayout(vertexBuffer, 24, false, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glDrawElements(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT, nullptr);
-    // The batch's quads need their own index pattern back on the shared VAO.
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
     ++drawCalls;
+    if (!st.blend) ++unblendedDraws;
+    Cmd& c = Record(CMD_MESH, &st, nullptr, 0);
+    c.key.primitive = 3;
+    c.key.count = triangleCount;
+    c.key.vbo = vertexBuffer;
+    c.key.ibo = indexBuffer;
+    c.key.vboVersion = vertexBuffer < bufferVersion_.size() ? bufferVersion_[vertexBuffer] : 0;
+    c.key.iboVersion = indexBuffer < bufferVersion_.size() ? bufferVersion_[indexBuffer] : 0;
+    Submit();
 }
 
 }  // namespace plat

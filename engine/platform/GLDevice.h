@@ -7,10 +7,17 @@
 // viewport, scaled to fit and centred when the window has another size. Render targets keep row
 // 0 at the top, like every texture; the window's rows run bottom-up, so the flip between the two
 // is in the projection (FlipsRows).
+//
+// What is drawn into the window is kept until the frame is presented, and then drawn: draws that
+// are the same as in the frames before (the same vertices, state and texture contents) and that
+// no changed draw beneath them touches are kept drawn in a framebuffer of the window's size and
+// copied into the window in one go, the rest drawn over it in their order (GLDevice::FrameReuse).
+// The window shows the same pixels as if every draw had been made at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +65,27 @@ struct GLSurface {
     int width = 0, height = 0;  // for the window: the back-buffer size
 };
 
+// What the fragments of the draws cost: counted by the device, draw by draw, while a census is
+// handed to it (a measuring aid of the benchmarks: every draw waits for its counts).
+struct GLCensus {
+    uint64_t blended = 0;       // fragments drawn with blending
+    uint64_t unblended = 0;     // and without
+    uint64_t transparent = 0;   // blended fragments whose texel has alpha 0 (they change nothing)
+    uint64_t opaque = 0;        // blended fragments of alpha 1 (blending gives the fragment itself)
+    uint64_t copied = 0;        // pixels copied from the kept draws into the window
+    uint64_t frames = 0;        // frames presented
+    uint64_t reused = 0;        // of them drawn over the kept draws
+    uint64_t rebuilt = 0;       // of them that drew the kept draws anew
+    // The draws of the last frame presented, in their order (and of the frame being drawn).
+    struct Draw {
+        uint32_t tex = 0;
+        int primitives = 0;
+        bool blended = true, kept = false;
+        uint64_t fragments = 0, transparent = 0, opaque = 0;
+    };
+    std::vector<Draw> last, lastFrame;
+};
+
 class GLDevice {
 public:
     GLDevice();
@@ -84,7 +112,7 @@ public:
     void Clear(uint32_t argb, bool depth);
     // Starts a frame on the window: a picture that does not fill the window gets black bars.
     void BeginWindowFrame();
-    // Swaps the window's buffers.
+    // Draws what the frame holds and swaps the window's buffers.
     void Present();
     // Asks for vertical sync (true) or none; false when the driver refuses the setting.
     bool SetSwapInterval(bool vsync);
@@ -101,22 +129,26 @@ public:
 
     // ---- textures ---------------------------------------------------------------------------
     // A texture of width x height texels, its pixels (tightly packed ARGB rows, or none: left
-    // undefined for the caller's first upload) given at once. With a mip chain (made from the
-    // pixels given) it is sampled by normalised coordinates, as usual.
+    // undefined for the caller's uploads) given at once. With a mip chain (made from the pixels
+    // given) it is sampled at reduced sizes from its smaller levels.
     //
-    // Given padW and padH (and no mip chain) it holds a picture of any size that callers address
-    // as the top-left part of a larger, padded texture of padW x padH texels (powers of two), whose
-    // margin is transparent black: the device turns their coordinates into texels of the
-    // picture and samples exactly what the padded texture would give, edge clamping and the
-    // transparent margin included, without keeping the margin.
-    uint32_t CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb = nullptr, int padW = 0,
-                           int padH = 0);
-    // Uploads rows [top, bottom) of a tightly packed ARGB picture `width` texels wide into the
-    // texture's rows from `at` on (from `top` when at is negative).
-    void UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps, int at = -1);
+    // Callers address the texture by the coordinates of a texture of addressW x addressH texels
+    // (0: its own size; powers of two): coordinate u samples texel u x addressW, as it would in a
+    // texture of that size (the device keeps such a texture, without a mip chain, as a rectangle
+    // texture, and turns coordinates into texels once a vertex, by the power of two).
+    uint32_t CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb = nullptr, int addressW = 0,
+                           int addressH = 0);
+    // Uploads w x h texels at (x, y) from ARGB rows `pitch` texels apart (0: w).
+    void UploadTexture(uint32_t tex, int x, int y, int w, int h, const uint32_t* argb, int pitch = 0,
+                       bool mipmaps = false);
     void DeleteTexture(uint32_t tex);
-    // Reads level 0 back as tightly packed ARGB rows (width x height of the texture).
-    bool ReadTexture(uint32_t tex, int width, int height, uint32_t* argb);
+    // The texels [x0, x1) x [y0, y1) of the texture (in the coordinates callers address) are
+    // opaque: where sampling stays inside them, normal blending gives the fragment itself, so
+    // whatever was drawn beneath is hidden there. An empty rectangle: nothing is known opaque.
+    void SetOpaqueRect(uint32_t tex, int x0, int y0, int x1, int y1);
+    // Reads level 0 back as ARGB rows `pitch` texels apart (0: tightly packed); width x height
+    // must be the texture's size.
+    bool ReadTexture(uint32_t tex, int width, int height, uint32_t* argb, int pitch = 0);
     // Texture filtering: linear when on; anisotropic when off (linear where the driver has none,
     // or where its anisotropic sampling blurs pictures drawn at their own size).
     void SetFiltering(bool linear);
@@ -137,53 +169,112 @@ public:
     void DeleteBuffer(uint32_t buffer);
     void DrawMesh(uint32_t vertexBuffer, uint32_t indexBuffer, int triangleCount, const GLRenderState& st);
 
+    // Keeping unchanged draws of the window from frame to frame (on by default). Off, every
+    // frame is drawn as it comes; the pixels are the same either way.
+    void SetFrameReuse(bool on);
+    bool FrameReuse() const { return reuse_; }
+    // Counts the fragments of every draw while set (null: no counting).
+    void SetCensus(GLCensus* census) { census_ = census; }
+
     // Draw calls issued since Create (tests check the flush rules with it), and how many of them
     // went without blending.
     uint64_t drawCalls = 0;
     uint64_t unblendedDraws = 0;
+    // Frames presented over the kept draws, frames that drew the kept draws anew, and of the
+    // first those that started from what the window still held.
+    uint64_t framesOverKept = 0, framesKeptAnew = 0, framesOverWindow = 0;
+    // Tests: false, a frame never starts from what the window held, but from the kept picture.
+    bool trustWindow = true;
 
     static const int kBatchVertices = 4000;
     static const int kBatchQuads = 1000;
 
 private:
-    void ApplyState(const GLRenderState& st);
+    struct Cmd;
+    struct Frame;
+    struct Program {
+        uint32_t id = 0;
+        int uMvp = -1, uFactor = -1, uScale0 = -1, uScale1 = -1, uDepth = -1;
+    };
+    // What the device knows of a texture name: how its coordinates are scaled, and a count of
+    // the changes of its contents (kept draws that sample it are kept only while it stands).
+    struct TexInfo {
+        bool rect = false;                      // a rectangle texture, sampled in texels
+        float scale[2] = {1.0f, 1.0f};          // coordinates to what the sampler takes
+        float texel[2] = {1.0f, 1.0f};          // coordinates to texels
+        int w = 0, h = 0;                       // as made
+        bool mipmaps = false;
+        int opaque[4] = {0, 0, 0, 0};           // texels known opaque (x0, y0, x1, y1)
+        uint32_t version = 0;
+    };
+    // Fragment programs: by colour operation, the kinds of textures 0 and 1 (none, normal,
+    // rectangle), alpha test, and what a census counts (0 nothing: the game's own; 1 texels of
+    // alpha 0; 2 fragments of alpha 1).
+    static const int kModes = 5;
+    static const int kPrograms = kModes * 3 * 3 * 2 * 3;
+    const Program* ProgramFor(int mode, int tex0, int tex1, bool alphaTest, int census);
+    int Kind(uint32_t tex) const;
+    uint32_t Target(uint32_t tex) const;
+    TexInfo& Info(uint32_t tex);
+    void Touched(uint32_t tex);
+
+    // How a draw meets the depth buffer when the frame masks it to some cells of the window: not
+    // at all (its own state), or at a depth of its own, written or tested.
+    struct Mask {
+        int func = 0;           // 0 none, else the GL depth function of the test
+        bool write = false;
+        bool colour = true;     // colours written
+        float depth = -1.0f;    // the depth every fragment takes (below 0: the vertices' own)
+    };
+    void ApplyState(const GLRenderState& st, int census = 0, const Mask* mask = nullptr);
     void BindBatchLayout(uint32_t vbo, int stride, bool dual, size_t offset);
     size_t StreamVertices(const void* data, size_t bytes);
+    // The draws of the frame: recorded while the window is bound, drawn when it is presented
+    // (or as soon as anything else needs the window or a texture a recorded draw samples).
+    bool Recording() const;
+    Cmd& Record(int kind, const GLRenderState* st, const void* data, size_t bytes);
+    void Submit();   // draws the draw just recorded at once unless the frame is being recorded
+    // Draws a recorded draw (its vertices at v), with the census's fragments kept out when
+    // census is set, masked by depth, and only inside clip (when not empty).
+    void Execute(const Cmd& c, const uint8_t* v, int census = 0, const Mask* mask = nullptr, const int* clip = nullptr);
+    void Count(const Cmd& c, const uint8_t* v, const Mask* mask = nullptr, const int* clip = nullptr);
+    void DrawRecorded(bool mayReuse);
+    void DropKept();
+    // The parts of drawing a frame over the kept draws (GLDeviceFrame.cpp).
+    void Describe(bool boxes);
+    bool MakeKept(int w, int h);
+    void DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask);
+    void FillDepth(const std::vector<float>& cellDepth, float rest);
+    void ReadProbes(bool check);
+    bool SoftwareKeepsBack();
+    uint32_t nearest_ = 0;      // a sampler that takes texels whole (copies from the kept draws)
+    void BindKept(bool on);
+    bool intoKept_ = false;
+
     static const size_t kRingBytes = 4u << 20;
     size_t ringOffset_ = 0;
 
     void* window_ = nullptr;
     void* context_ = nullptr;
-    struct Program {
-        uint32_t id = 0;
-        int uMvp = -1, uHasTex1 = -1, uFactor = -1, uMap0 = -1, uMap1 = -1;
-    };
-    static const int kModes = 5;
-    // How a texture unit samples: nothing bound, a normalised texture, a picture addressed by the
-    // coordinates of its padded texture.
-    enum TexKind { TEXK_NONE = 0, TEXK_NORMAL = 1, TEXK_PICTURE = 2 };
-    struct TexInfo {
-        int kind = TEXK_NORMAL;
-        float map[4] = {1, 1, 0, 0};   // pictures: padded size (coordinates to texels), upper clamp
-    };
-    // Programs by colour operation, kinds of texture 0 and 1 and alpha test, made on first use.
-    static const int kPrograms = kModes * 3 * 3 * 2;
     Program programs_[kPrograms];
     uint32_t vertexShader_ = 0;
-    const Program* ProgramFor(int mode, int kind0, int kind1, bool alphaTest);
-    const TexInfo* Info(uint32_t tex) const;
     std::vector<TexInfo> texInfo_;  // by GL name
-    uint32_t pictureSampler_ = 0;
+    std::vector<uint32_t> bufferVersion_;  // by GL name
     uint32_t vao_ = 0;
     uint32_t batchVbo_ = 0;
     uint32_t quadIbo_ = 0;
     uint32_t sampler_ = 0;
     bool filterLinear_ = true;
     float anisotropy_ = 1.0f;
+    uint32_t samplerVersion_ = 0;
     int viewport_[4] = {0, 0, 0, 0};
     GLSurface back_;            // the window; width and height are the back buffer's
     const GLSurface* bound_ = nullptr;
     int boundW_ = 0, boundH_ = 0;
+
+    bool reuse_ = true;
+    GLCensus* census_ = nullptr;
+    std::unique_ptr<Frame> frame_;
 };
 
 }  // namespace plat

@@ -601,7 +601,8 @@ TEST_F(GfxGL, PictureAtItsOwnSizeDrawsAsItsPaddedTexture) {
     ASSERT_NE(own, 0u);
     ASSERT_EQ(E()->Texture_GetWidth(own), 8);
     ASSERT_EQ(E()->Texture_GetHeight(own), 4);
-    EXPECT_TRUE(G()->Find(own)->picture);
+    EXPECT_EQ(G()->Find(own)->devW, 6);
+    EXPECT_EQ(G()->Find(own)->devH, 4);
     // The padded texture, as it was: made empty at the padded size and filled through a lock.
     pyxTexture padded = Keep(E()->Texture_Create(8, 4));
     uint32_t* p = E()->Texture_Lock(padded, false);

@@ -1,9 +1,13 @@
-// The game's own screens read back: the main menu, the board of level 1, a solitaire deal and a
-// hidden-object scene, each once it has come to rest, drawn twice in the same frame from the same
-// state: as the engine draws now (pictures that cover what lies beneath unblended, wholly
-// transparent batches left out) and plainly (every batch blended and drawn). Both pictures are
-// the same to the bit, and each screen really shows something (no screen of one colour), with
-// some of its batches drawn unblended.
+// The game's own screens read back: the main menu, the boards of level 1 and of a late level, a
+// solitaire deal, a hidden-object scene and a find-the-difference scene, each once it has come
+// to rest, drawn from the same state as the engine draws them (pictures at their own size,
+// opaque pictures unblended, unchanged draws kept from frame to frame, the window's own pixels
+// reused where the swap kept them, or the kept picture copied whole) and as the engine drew
+// before any of that (every batch blended and drawn as it comes, from pictures padded to powers
+// of two). The pictures are the same to the bit, and each screen really shows something.
+//
+// The game runs on a clock of its own that lets no real time pass between frames (60 frames a
+// second of game time, as fast as the machine draws them).
 #include "app/CMainMenu.h"
 #include "app/CWyvernApp.h"
 #include "app/Spine.h"
@@ -13,28 +17,54 @@
 #include "framework/Globals.h"
 #include "game/GameCreators.h"
 #include "match3/CM3.h"
+#include "minigames/ftd/CFtd.h"
 #include "minigames/hog/CHog.h"
 #include "minigames/solitaire/CSolitaire.h"
 #include "tests/support/E2EScript.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-enum Screen { MENU, BOARD, SOLITAIRE, HOG };
+enum Screen { MENU, BOARD, SOLITAIRE, HOG, FTD };
+
+// Game time without waiting for it: every sleep passes at once, every reading a millisecond on.
+struct QuickClock : PyxClock {
+    uint32_t now = 1000;
+    uint32_t Milliseconds() override { return ++now; }
+    void Sleep(uint32_t ms) override { now += ms; }
+};
+QuickClock s_clock;
+
+PYX* QuickEngine(int version) {
+    PYX* p = pyxCreate(version);
+    if (p) {
+        g_pPyxImpl->clock = &s_clock;
+        g_pPyxImpl->gfx->keepPaddedTwins = true;
+    }
+    return p;
+}
+
+struct Way {
+    const char* name;
+    long long differing = 0;
+    int worst = 0;
+};
 
 struct Script : ScriptSteps {
     Screen screen = MENU;
-    int still = 0;
+    int still = 0, reusedRun = 0;
+    uint64_t lastOverKept = 0;
     bool compared = false;
     int width = 0, height = 0;
-    long long differing = 0;
-    int colours = 0;
-    uint64_t unblended = 0;
+    int colours = 0, twins = 0;
+    bool overWindow = false, overKept = false;
+    Way ways[2] = {{"over the window's own pixels"}, {"over the kept picture copied whole"}};
 };
 Script* s_script = nullptr;
 
@@ -50,41 +80,59 @@ std::vector<uint32_t> Window(int* w, int* h) {
 
 void Compare(Script& s) {
     PyxGfx* g = g_pPyxImpl->gfx;
-    const uint64_t before = g->dev->unblendedDraws;
-    RenderFunc();
-    s.unblended = g->dev->unblendedDraws - before;
-    const std::vector<uint32_t> now = Window(&s.width, &s.height);
+    plat::GLDevice* d = g->dev;
+    std::vector<uint32_t> now[2];
+    for (int k = 0; k < 2; ++k) {
+        d->trustWindow = k == 0;
+        const uint64_t kept = d->framesOverKept, window = d->framesOverWindow;
+        RenderFunc();
+        if (k == 0) s.overWindow = d->framesOverWindow > window;
+        else s.overKept = d->framesOverKept > kept && d->framesOverWindow == window;
+        now[k] = Window(&s.width, &s.height);
+    }
+    d->trustWindow = true;
+    d->SetFrameReuse(false);
     g->plainBatches = true;
     RenderFunc();
     g->plainBatches = false;
+    d->SetFrameReuse(true);
     int w = 0, h = 0;
     const std::vector<uint32_t> plain = Window(&w, &h);
-    ASSERT_EQ(now.size(), plain.size());
-    for (size_t i = 0; i < now.size(); ++i) s.differing += now[i] != plain[i];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(now[k].size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            if (now[k][i] == plain[i]) continue;
+            ++s.ways[k].differing;
+            for (int shift : {16, 8, 0})
+                s.ways[k].worst = std::max(s.ways[k].worst, std::abs(int((now[k][i] >> shift) & 0xFF) - int((plain[i] >> shift) & 0xFF)));
+        }
+    }
     std::set<uint32_t> seen;
-    for (size_t i = 0; i < now.size() && seen.size() < 64; i += 97) seen.insert(now[i] | 0xFF000000u);
+    for (size_t i = 0; i < plain.size() && seen.size() < 64; i += 97) seen.insert(plain[i] | 0xFF000000u);
     s.colours = int(seen.size());
+    for (const auto& t : g->textures) s.twins += t.second.paddedTwin != 0;
     s.compared = true;
 }
 
-// The screen's activity is up and has stood still for a while.
+// The screen's activity is up, and its frames have been drawn over kept draws for a while.
 bool AtRest(Script& s) {
+    bool up = true;
     switch (s.screen) {
         case BOARD: {
             std::string why;
-            if (!g_pM3 || !RestingAndInteractive(g_pM3, &why)) {
-                s.still = 0;
-                return false;
-            }
-            return ++s.still >= 30;
+            up = g_pM3 && RestingAndInteractive(g_pM3, &why);
+            break;
         }
-        case SOLITAIRE:
-            return g_pSolitaire && ++s.still >= 240;
-        case HOG:
-            return g_pHog && ++s.still >= 240;
-        default:
-            return true;
+        case SOLITAIRE: up = g_pSolitaire != nullptr; break;
+        case HOG: up = g_pHog != nullptr; break;
+        case FTD: up = g_pFtd != nullptr; break;
+        default: break;
     }
+    const uint64_t overKept = g_pPyxImpl->gfx->dev->framesOverKept;
+    s.reusedRun = overKept > s.lastOverKept ? s.reusedRun + 1 : 0;
+    s.lastOverKept = overKept;
+    s.still = up ? s.still + 1 : 0;
+    return s.still >= 60 && s.reusedRun >= 20;
 }
 
 void Hook(int frame) {
@@ -99,15 +147,11 @@ void Hook(int frame) {
             }
             break;
         case 1:
-            if (s.screen == MENU) {
-                s.Next("menu at rest", 0);
-            } else {
-                ClickPlay();
-                s.Next("play clicked", 30);
-            }
+            if (s.screen != MENU) ClickPlay();
+            s.Next(s.screen == MENU ? "menu at rest" : "play clicked", 30);
             break;
         case 2:
-            if (s.screen == MENU || AtRest(s)) {
+            if (AtRest(s)) {
                 Compare(s);
                 s.Next("compared", 1);
             }
@@ -120,6 +164,16 @@ void Hook(int frame) {
     }
 }
 
+int RunQuickly(Script& script) {
+    s_script = &script;
+    SpineOptions options;
+    options.frameHook = Hook;
+    options.factory = QuickEngine;
+    const int status = RunGame(options);
+    s_script = nullptr;
+    return status;
+}
+
 struct Case {
     const char* name;
     Screen screen;
@@ -128,8 +182,11 @@ struct Case {
 
 }  // namespace
 
-TEST(ScreensReadBack, UnblendedOpaquePicturesLeaveEveryPixelAsBlendingDid) {
-    const Case cases[] = {{"menu", MENU, 1}, {"board", BOARD, 1}, {"solitaire", SOLITAIRE, 4}, {"hog", HOG, 8}};
+TEST(ScreensReadBack, EveryScreenDrawsTheSamePixelsAsEveryBatchBlendedFromPaddedPictures) {
+    // Entries of "level\levels.xml": 1 level 1, 4 the first solitaire, 8 the first hidden-object
+    // scene, 11 the first difference scene, 75 level 54 (the last of the regular levels).
+    const Case cases[] = {{"menu", MENU, 1},     {"board", BOARD, 1}, {"late board", BOARD, 75},
+                          {"solitaire", SOLITAIRE, 4}, {"hog", HOG, 8},     {"ftd", FTD, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string home;
@@ -141,11 +198,15 @@ TEST(ScreensReadBack, UnblendedOpaquePicturesLeaveEveryPixelAsBlendingDid) {
         Script script;
         script.screen = c.screen;
         script.folder = home + "/";
-        EXPECT_EQ(RunScripted(script, s_script, Hook), 0);
+        EXPECT_EQ(RunQuickly(script), 0);
         ASSERT_TRUE(script.compared) << "stopped after: " << Joined(script.reached);
         EXPECT_GT(script.width, 0);
-        EXPECT_EQ(script.differing, 0) << "of " << script.width << " x " << script.height;
         EXPECT_GT(script.colours, 8);
-        EXPECT_GT(script.unblended, 0u);
+        EXPECT_GT(script.twins, 20);
+        EXPECT_TRUE(script.overWindow);
+        EXPECT_TRUE(script.overKept);
+        for (const Way& w : script.ways)
+            EXPECT_EQ(w.differing, 0) << w.name << ": of " << script.width << " x " << script.height
+                                      << ", by up to " << w.worst;
     }
 }
