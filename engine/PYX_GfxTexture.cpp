@@ -23,17 +23,27 @@ int NextPow2(int v) {
 
 const int kMaxTextureSide = 8192;
 
-// Tells the device the largest rectangle of opaque texels among the w x h at the top left of
-// rows `pitch` apart (by the heights of the opaque runs above each row), and whether every one
-// of them is opaque.
+// Tells the device what it may know of the w x h texels at the top left of rows `pitch` apart:
+// the largest rectangle of opaque ones (by the heights of the opaque runs above each row) and
+// the bounds of those not wholly transparent. Returns whether every one of them is opaque.
 bool MarkOpaque(plat::GLDevice* dev, uint32_t glName, const uint32_t* argb, int w, int h, int pitch) {
     std::vector<int> height(size_t(w) + 1, 0), stack;
     stack.reserve(size_t(w) + 1);
     long long best = 0;
     int r[4] = {0, 0, 0, 0};
+    int seen[4] = {w, h, 0, 0};
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = argb + size_t(y) * pitch;
-        for (int x = 0; x < w; ++x) height[size_t(x)] = (row[x] >> 24) == 0xFF ? height[size_t(x)] + 1 : 0;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            height[size_t(x)] = a == 0xFF ? height[size_t(x)] + 1 : 0;
+            if (a) {
+                seen[0] = std::min(seen[0], x);
+                seen[1] = std::min(seen[1], y);
+                seen[2] = std::max(seen[2], x + 1);
+                seen[3] = std::max(seen[3], y + 1);
+            }
+        }
         stack.clear();
         for (int x = 0; x <= w; ++x) {
             const int cur = x < w ? height[size_t(x)] : 0;
@@ -53,7 +63,7 @@ bool MarkOpaque(plat::GLDevice* dev, uint32_t glName, const uint32_t* argb, int 
             stack.push_back(x);
         }
     }
-    dev->SetOpaqueRect(glName, r[0], r[1], r[2], r[3]);
+    dev->SetTexelBounds(glName, r, seen);
     return best == (long long)w * h;
 }
 

@@ -533,13 +533,18 @@ uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint
     return t;
 }
 
-void GLDevice::SetOpaqueRect(uint32_t tex, int x0, int y0, int x1, int y1) {
+void GLDevice::SetTexelBounds(uint32_t tex, const int* opaque, const int* seen) {
     if (!tex) return;
     if (Recording()) DrawRecorded(false);
     TexInfo& info = Info(tex);
-    const int r[4] = {std::max(0, x0), std::max(0, y0), std::min(info.w, x1), std::min(info.h, y1)};
-    const bool empty = r[2] <= r[0] || r[3] <= r[1];
-    for (int i = 0; i < 4; ++i) info.opaque[i] = empty ? 0 : r[i];
+    auto clip = [&info](const int* r, int* out) {
+        const int c[4] = {std::max(0, r[0]), std::max(0, r[1]), std::min(info.w, r[2]), std::min(info.h, r[3])};
+        const bool empty = c[2] <= c[0] || c[3] <= c[1];
+        for (int i = 0; i < 4; ++i) out[i] = empty ? 0 : c[i];
+    };
+    clip(opaque, info.opaque);
+    clip(seen, info.seen);
+    info.seenKnown = true;
     ++info.version;
 }
 
@@ -639,7 +644,8 @@ void GLDevice::ApplyState(const GLRenderState& st, int census, const Mask* mask)
     glBindSampler(0, st.tex0 && st.tex0 == frame_->color ? nearest_ : sampler_);
     if (st.blend) {
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+        const GLenum dst = st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE;
+        glBlendFunc(GL_SRC_ALPHA, dst);
     } else {
         // Source alpha 1 blends to the source exactly: a software rasteriser then copies.
         glDisable(GL_BLEND);

@@ -23,6 +23,8 @@
 
 namespace plat {
 
+struct GLBox;
+
 // How the fragment colour is formed.
 enum GLColorOp {
     GLOP_MODULATE = 0,  // texture x vertex colour
@@ -142,10 +144,11 @@ public:
     void UploadTexture(uint32_t tex, int x, int y, int w, int h, const uint32_t* argb, int pitch = 0,
                        bool mipmaps = false);
     void DeleteTexture(uint32_t tex);
-    // The texels [x0, x1) x [y0, y1) of the texture (in the coordinates callers address) are
-    // opaque: where sampling stays inside them, normal blending gives the fragment itself, so
-    // whatever was drawn beneath is hidden there. An empty rectangle: nothing is known opaque.
-    void SetOpaqueRect(uint32_t tex, int x0, int y0, int x1, int y1);
+    // What is known of the texture's texels (x0, y0, x1, y1 each, in the texels callers address;
+    // an empty rectangle, nothing): those of `opaque` are opaque, so where sampling stays inside
+    // them, normal blending gives the fragment itself and hides whatever was drawn beneath; those
+    // outside `seen` have alpha 0, so where sampling stays outside, blending changes nothing.
+    void SetTexelBounds(uint32_t tex, const int* opaque, const int* seen);
     // Reads level 0 back as ARGB rows `pitch` texels apart (0: tightly packed); width x height
     // must be the texture's size.
     bool ReadTexture(uint32_t tex, int width, int height, uint32_t* argb, int pitch = 0);
@@ -205,6 +208,8 @@ private:
         int w = 0, h = 0;                       // as made
         bool mipmaps = false;
         int opaque[4] = {0, 0, 0, 0};           // texels known opaque (x0, y0, x1, y1)
+        int seen[4] = {0, 0, 0, 0};             // and beyond which all have alpha 0
+        bool seenKnown = false;
         uint32_t version = 0;
     };
     // Fragment programs: by colour operation, the kinds of textures 0 and 1 (none, normal,
@@ -242,6 +247,7 @@ private:
     void DropKept();
     // The parts of drawing a frame over the kept draws (GLDeviceFrame.cpp).
     void Describe(bool boxes);
+    GLBox Seen(const uint8_t* quad, const Cmd& cmd, const TexInfo& t) const;
     bool MakeKept(int w, int h);
     void DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask);
     void FillDepth(const std::vector<float>& cellDepth, float rest);

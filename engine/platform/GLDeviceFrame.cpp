@@ -102,6 +102,18 @@ void Centres(double a, double b, double ta, double tb, double lo, double hi, int
     *p1 = last + 1;
 }
 
+// The range of s in [0, 1] over which t = ta + s (tb - ta) lies in [lo, hi); false when none.
+bool Within(double ta, double tb, double lo, double hi, double* s0, double* s1) {
+    *s0 = 0.0;
+    *s1 = 1.0;
+    if (ta == tb) return ta >= lo && ta < hi;
+    double a = (lo - ta) / (tb - ta), b = (hi - ta) / (tb - ta);
+    if (a > b) std::swap(a, b);
+    if (std::isfinite(a)) *s0 = std::max(*s0, a);
+    if (std::isfinite(b)) *s1 = std::min(*s1, b);
+    return *s0 <= *s1;
+}
+
 }  // namespace
 
 GLBox Intersect(const GLBox& a, const GLBox& b) {
@@ -282,8 +294,9 @@ void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* m
             DrawRects({b.x0, b.y0, b.x1, b.y1}, k.clearColor, 0, mask);
             return;
         }
+        const float alpha = (k.clearColor >> 24) / 255.0f;
         glClearColor(((k.clearColor >> 16) & 0xFF) / 255.0f, ((k.clearColor >> 8) & 0xFF) / 255.0f,
-                     (k.clearColor & 0xFF) / 255.0f, (k.clearColor >> 24) / 255.0f);
+                     (k.clearColor & 0xFF) / 255.0f, alpha);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         GLbitfield bits = GL_COLOR_BUFFER_BIT;
         if (k.clearDepth) {
@@ -525,9 +538,15 @@ void GLDevice::Describe(bool withBoxes) {
             const bool canCover = k.kind == CMD_BATCH && per == 4 && normal && k.colorOp != GLOP_TEXTURE &&
                                   k.colorOp != GLOP_DUAL && (!k.tex0 || (t && !t->mipmaps && t->opaque[2] > t->opaque[0])) &&
                                   !Anisotropic();
+            // What can leave pixels as they were: blending of alpha texture x vertex alpha, where
+            // sampling reaches only texels of alpha 0.
+            const bool canFade = k.kind == CMD_BATCH && per == 4 && (k.flags & 2) && t && t->seenKnown &&
+                                 !t->mipmaps && k.colorOp != GLOP_TEXTURE && k.colorOp != GLOP_DUAL && !Anisotropic();
             for (int p = 0; p < k.count; ++p) {
                 const uint8_t* q = v + size_t(p) * per * stride;
-                f.boxes.push_back(Intersect(window, Footprint(q, stride, per, k.mvp, k.viewport)));
+                GLBox box = Intersect(window, Footprint(q, stride, per, k.mvp, k.viewport));
+                if (canFade && !box.Empty()) box = Intersect(box, Seen(q, c, *t));
+                f.boxes.push_back(box);
                 if (!canCover) continue;
                 GLBox cover;
                 double x[4], y[4];
@@ -573,6 +592,42 @@ void GLDevice::Describe(bool withBoxes) {
         c.coverCount = uint32_t(f.covers.size()) - c.firstCover;
         for (uint32_t b = 0; b < c.boxCount; ++b) c.area += f.boxes[c.firstBox + b].Area();
     }
+}
+
+// The pixels of a quad whose samples may reach texels not wholly transparent: for a quad that
+// is a parallelogram on the screen with the picture's u along one pair of its sides and v along
+// the other, the part over which linear filtering reaches the texture's seen texels (the
+// texture's edges clamping onto themselves), a pixel to spare on every side; else all of it.
+GLBox GLDevice::Seen(const uint8_t* q, const Cmd& c, const TexInfo& t) const {
+    const Cmd::Key& k = c.key;
+    const GLBox all{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
+    double x[4], y[4];
+    float u[4], w[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!ToPixel(q + i * 24, k.mvp, k.viewport, &x[i], &y[i])) return all;
+        memcpy(&u[i], q + i * 24 + 16, 4);
+        memcpy(&w[i], q + i * 24 + 20, 4);
+    }
+    if (std::fabs(x[0] + x[2] - x[1] - x[3]) > 1e-3 || std::fabs(y[0] + y[2] - y[1] - y[3]) > 1e-3) return all;
+    if (u[0] != u[3] || u[1] != u[2] || w[0] != w[1] || w[2] != w[3]) return all;
+    if (t.seen[2] <= t.seen[0]) return GLBox();   // nothing but alpha 0
+    // Texel k is reached by coordinates in (k - 0.5, k + 1.5).
+    const double lu = t.seen[0] > 0 ? t.seen[0] - 0.5 : -1e300, hu = t.seen[2] < t.w ? t.seen[2] + 0.5 : 1e300;
+    const double lv = t.seen[1] > 0 ? t.seen[1] - 0.5 : -1e300, hv = t.seen[3] < t.h ? t.seen[3] + 0.5 : 1e300;
+    double s0, s1, r0, r1;
+    if (!Within(double(u[0]) * t.texel[0], double(u[1]) * t.texel[0], lu, hu, &s0, &s1) ||
+        !Within(double(w[0]) * t.texel[1], double(w[3]) * t.texel[1], lv, hv, &r0, &r1))
+        return GLBox();
+    double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
+    for (double a : {s0, s1})
+        for (double b : {r0, r1}) {
+            const double px = x[0] + a * (x[1] - x[0]) + b * (x[3] - x[0]), py = y[0] + a * (y[1] - y[0]) + b * (y[3] - y[0]);
+            bx0 = std::min(bx0, px);
+            by0 = std::min(by0, py);
+            bx1 = std::max(bx1, px);
+            by1 = std::max(by1, py);
+        }
+    return GLBox{int(std::floor(bx0)) - 1, int(std::floor(by0)) - 1, int(std::ceil(bx1)) + 1, int(std::ceil(by1)) + 1};
 }
 
 bool GLDevice::Frame::Same(const Cmd& c, const Cmd& k) const {
@@ -915,10 +970,14 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             FillDepth(depth, 1.0f);
             Mask m;
             m.func = GL_GREATER;
+            // Each draw inside the cells that draw it by then: row by row of cells, rows of
+            // much the same span taken together, each band clipped to its own span.
+            std::vector<int> lo(size_t(f.cells.rows)), hi(size_t(f.cells.rows));
             for (int i = std::max(lowest, 1); i < n; ++i) {
                 const Cmd& c = f.cmds[size_t(i)];
-                GLBox clip;
-                bool any = false;
+                std::fill(lo.begin(), lo.end(), INT_MAX);
+                std::fill(hi.begin(), hi.end(), -1);
+                int top = -1, bottom = f.cells.rows;
                 for (uint32_t b = 0; b < c.boxCount; ++b) {
                     int c0, r0, c1, r1;
                     if (!f.cells.Span(f.boxes[c.firstBox + b], &c0, &r0, &c1, &r1)) continue;
@@ -926,17 +985,51 @@ void GLDevice::DrawRecorded(bool mayReuse) {
                         for (int cc = c0; cc <= c1; ++cc) {
                             const int s = from[size_t(r) * f.cells.cols + cc];
                             if (s < 0 || s > i) continue;
-                            const GLBox cell = f.cells.Box(cc, r, dw, dh);
-                            if (!any) clip = cell;
-                            clip = GLBox{std::min(clip.x0, cell.x0), std::min(clip.y0, cell.y0), std::max(clip.x1, cell.x1),
-                                         std::max(clip.y1, cell.y1)};
-                            any = true;
+                            lo[size_t(r)] = std::min(lo[size_t(r)], cc);
+                            hi[size_t(r)] = std::max(hi[size_t(r)], cc);
+                            top = std::max(top, r);
+                            bottom = std::min(bottom, r);
                         }
                 }
-                if (!any) continue;
+                if (top < 0) continue;
                 m.depth = drawAt(i);
-                const int box[4] = {clip.x0, clip.y0, clip.x1, clip.y1};
-                Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, &m, box);
+                std::vector<GLBox> bands;
+                GLBox band;
+                long long rows = 0;   // the pixels of the band's own rows
+                for (int r = bottom; r <= top + 1; ++r) {
+                    const bool has = r <= top && hi[size_t(r)] >= 0;
+                    GLBox row;
+                    if (has) {
+                        const GLBox a = f.cells.Box(lo[size_t(r)], r, dw, dh), e = f.cells.Box(hi[size_t(r)], r, dw, dh);
+                        row = GLBox{a.x0, a.y0, e.x1, e.y1};
+                    }
+                    if (!band.Empty()) {
+                        const GLBox grown{std::min(band.x0, row.x0), band.y0, std::max(band.x1, row.x1), row.y1};
+                        if (!has || grown.Area() * 4 > (rows + row.Area()) * 5) {
+                            bands.push_back(band);
+                            band = GLBox();
+                            rows = 0;
+                        } else {
+                            band = grown;
+                            rows += row.Area();
+                            continue;
+                        }
+                    }
+                    if (has) {
+                        band = row;
+                        rows = row.Area();
+                    }
+                }
+                if (bands.size() > 12) {
+                    GLBox all = bands[0];
+                    for (const GLBox& b : bands)
+                        all = GLBox{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+                    bands.assign(1, all);
+                }
+                for (const GLBox& b : bands) {
+                    const int box[4] = {b.x0, b.y0, b.x1, b.y1};
+                    Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, &m, box);
+                }
             }
         }
         // Cells where a draw not kept now comes before kept draws the kept picture holds: it
