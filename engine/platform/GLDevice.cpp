@@ -642,16 +642,21 @@ void GLDevice::ApplyState(const GLRenderState& st, int census, const Mask* mask)
     glBindTexture(k0 == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex0);
     // The kept picture is copied texel for texel.
     glBindSampler(0, st.tex0 && st.tex0 == frame_->color ? nearest_ : sampler_);
+    // The window's alpha stays 1 (a compositing desktop would show through anything less): blended,
+    // its alpha takes a + 1 (1 - a); unblended draws leave it alone. Render targets keep the alpha
+    // drawn, which is what later draws of their textures blend by.
+    const bool window = bound_ == &back_;
     if (st.blend) {
         glEnable(GL_BLEND);
         const GLenum dst = st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE;
-        glBlendFunc(GL_SRC_ALPHA, dst);
+        if (window) glBlendFuncSeparate(GL_SRC_ALPHA, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else glBlendFunc(GL_SRC_ALPHA, dst);
     } else {
         // Source alpha 1 blends to the source exactly: a software rasteriser then copies.
         glDisable(GL_BLEND);
     }
     const GLboolean colour = mask && !mask->colour ? GL_FALSE : GL_TRUE;
-    glColorMask(colour, colour, colour, colour);
+    glColorMask(colour, colour, colour, window && !st.blend ? GL_FALSE : colour);
     if (masked) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GLenum(mask->func));

@@ -294,7 +294,8 @@ void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* m
             DrawRects({b.x0, b.y0, b.x1, b.y1}, k.clearColor, 0, mask);
             return;
         }
-        const float alpha = (k.clearColor >> 24) / 255.0f;
+        // The window (and the kept picture of it) is cleared to alpha 1, whatever the colour's own.
+        const float alpha = bound_ == &back_ ? 1.0f : (k.clearColor >> 24) / 255.0f;
         glClearColor(((k.clearColor >> 16) & 0xFF) / 255.0f, ((k.clearColor >> 8) & 0xFF) / 255.0f,
                      (k.clearColor & 0xFF) / 255.0f, alpha);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

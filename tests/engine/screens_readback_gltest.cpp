@@ -4,7 +4,8 @@
 // opaque pictures unblended, unchanged draws kept from frame to frame, the window's own pixels
 // reused where the swap kept them, or the kept picture copied whole) and as the engine drew
 // before any of that (every batch blended and drawn as it comes, from pictures padded to powers
-// of two). The pictures are the same to the bit, and each screen really shows something.
+// of two). The pictures are the same to the bit, each screen really shows something, and the
+// window's alpha is 1 everywhere (a compositing desktop shows nothing through it).
 //
 // The game runs on a clock of its own that lets no real time pass between frames (60 frames a
 // second of game time, as fast as the machine draws them).
@@ -14,6 +15,7 @@
 #include "engine/PYX_Impl.h"
 #include "engine/PyxGfx.h"
 #include "engine/platform/GLDevice.h"
+#include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "game/GameCreators.h"
 #include "match3/CM3.h"
@@ -63,6 +65,7 @@ struct Script : ScriptSteps {
     bool compared = false;
     int width = 0, height = 0;
     int colours = 0, twins = 0;
+    long long translucent = 0;   // window pixels of alpha below 1, in any of the three read-backs
     bool overWindow = false, overKept = false;
     Way ways[2] = {{"over the window's own pixels"}, {"over the kept picture copied whole"}};
 };
@@ -98,6 +101,9 @@ void Compare(Script& s) {
     d->SetFrameReuse(true);
     int w = 0, h = 0;
     const std::vector<uint32_t> plain = Window(&w, &h);
+    for (const std::vector<uint32_t>* px : {&now[0], &now[1]})
+        for (uint32_t p : *px) s.translucent += (p >> 24) != 0xFF;
+    for (uint32_t p : plain) s.translucent += (p >> 24) != 0xFF;
     for (int k = 0; k < 2; ++k) {
         ASSERT_EQ(now[k].size(), plain.size());
         for (size_t i = 0; i < plain.size(); ++i) {
@@ -195,16 +201,19 @@ TEST(ScreensReadBack, EveryScreenDrawsTheSamePixelsAsEveryBatchBlendedFromPadded
                                                 "\" EnabledHints=\"0\" InitStatus=\"0\"")
                          .empty());
         InstallGameCreators();
+        plat::SetWindowAlphaBits(8);   // a window whose alpha a compositor would use
         Script script;
         script.screen = c.screen;
         script.folder = home + "/";
         EXPECT_EQ(RunQuickly(script), 0);
+        plat::SetWindowAlphaBits(0);
         ASSERT_TRUE(script.compared) << "stopped after: " << Joined(script.reached);
         EXPECT_GT(script.width, 0);
         EXPECT_GT(script.colours, 8);
         EXPECT_GT(script.twins, 20);
         EXPECT_TRUE(script.overWindow);
         EXPECT_TRUE(script.overKept);
+        EXPECT_EQ(script.translucent, 0) << "the window's alpha must stay 1";
         for (const Way& w : script.ways)
             EXPECT_EQ(w.differing, 0) << w.name << ": of " << script.width << " x " << script.height
                                       << ", by up to " << w.worst;
