@@ -3,6 +3,18 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BM_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BM_SANITIZED_HEAP 1
+#endif
+#if BM_SANITIZED_HEAP
+extern "C" size_t __sanitizer_get_current_allocated_bytes();   // the sanitizer's runtime
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -203,10 +215,14 @@ TEST(MixerTest, LockHandsOutTheRegionSplitWhereItWrapsAndUnlockWritesIt) {
     EXPECT_EQ(Position(b), 40u);
 }
 
-// What the heap holds in use, large blocks included.
+// What the heap holds in use, large blocks included (the sanitizers keep a heap of their own).
 size_t HeapInUse() {
+#if BM_SANITIZED_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 mi = mallinfo2();
     return mi.uordblks + mi.hblkhd;
+#endif
 }
 
 TEST(MixerTest, AWholeSoundLockedAndUnlockedIsHeldOnce) {
