@@ -196,5 +196,11 @@ void BM_SdlRenderGeometry(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PyxRenderQuad)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlRenderGeometry)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+// The two sides interleaved at every size (ours, then SDL's, then the next size), so that drift
+// on a shared machine falls on both sides of a ratio alike.
+BENCHMARK(BM_PyxRenderQuad)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlRenderGeometry)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PyxRenderQuad)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlRenderGeometry)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PyxRenderQuad)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlRenderGeometry)->Arg(50000)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,8 @@
 #include "engine/platform/GLDevice.h"
 #include "engine/platform/Platform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -26,32 +28,87 @@ void GfxFillMvp(PYX_Impl* e, const Matrix4& worldView, float* out) {
 
 uint32_t GfxGLName(PYX_Impl* e, pyxTexture tex) {
     PyxTextureEntry* t = tex ? e->gfx->Find(tex) : nullptr;
+    if (t && t->paddedTwin && e->gfx->plainBatches) return t->paddedTwin;
     return t ? t->glName : 0;
 }
 
+// Where a vertex lands in the bound surface's pixels (x right, y up as GL counts rows).
+static void ToPixels(const float* mvp, const int* viewport, const pyxVertex& v, double* px, double* py) {
+    double c[4];
+    for (int j = 0; j < 4; ++j) c[j] = v.x * mvp[j] + v.y * mvp[4 + j] + v.z * mvp[8 + j] + mvp[12 + j];
+    const double w = c[3] != 0.0 ? c[3] : 1.0;
+    *px = viewport[0] + (c[0] / w + 1.0) * 0.5 * viewport[2];
+    *py = viewport[1] + (c[1] / w + 1.0) * 0.5 * viewport[3];
+}
+
+// The largest texel coordinate that pixel centres of the span [a, b) sample, texel coordinates
+// running linearly from ta at a to tb at b.
+static double LastSampled(double a, double b, double ta, double tb) {
+    if (b < a) {
+        std::swap(a, b);
+        std::swap(ta, tb);
+    }
+    const double first = std::ceil(a - 0.5) + 0.5, last = std::ceil(b - 0.5) - 0.5;
+    if (last < first || b - a <= 0.0) return std::max(ta, tb);
+    const double at0 = ta + (first - a) / (b - a) * (tb - ta), at1 = ta + (last - a) / (b - a) * (tb - ta);
+    return std::max(at0, at1);
+}
+
 // Whether every fragment of the queued batch comes out with alpha 1: opaque vertex colours and,
-// when textured, texture coordinates that stay inside the texture's opaque picture, far enough
-// from a transparent margin that the filter cannot mix it in.
-static bool BatchIsOpaque(PYX_Impl* e) {
+// when textured, an opaque picture sampled nowhere near its transparent margin (right of and below
+// the picture in its padded texture; sampling clamps at the other edges). Linear filtering reaches
+// half a texel, anisotropic filtering up to two. Quads that stand upright on the pixel grid are
+// judged by the pixel centres they cover, so a picture drawn whole at its own size qualifies;
+// anything else by its vertices.
+static bool BatchIsOpaque(PYX_Impl* e, const plat::GLRenderState& st) {
     PyxGfx* g = e->gfx;
     const PyxTextureEntry* t = g->curTexture ? g->Find(g->curTexture) : nullptr;
     if (g->curTexture && (!t || !t->opaque)) return false;
-    float u1 = 0, v1 = 0;
-    if (t) {
-        // Sampling clamps at the texture's edges, so only a transparent margin right of or below
-        // the picture can mix in: linear filtering reaches half a texel, anisotropic filtering
-        // (the filter setting off) up to two.
-        const float w = float(t->imgW ? t->imgW : t->texW), h = float(t->imgH ? t->imgH : t->texH);
-        const float margin = g->dev->FilterLinear() ? 0.5f : 2.0f;
-        u1 = w >= float(t->texW) ? 1.0f : (w - margin) / t->texW;
-        v1 = h >= float(t->texH) ? 1.0f : (h - margin) / t->texH;
-    }
     const int n = g->nPrim * g->curPrimType;
-    for (int i = 0; i < n; ++i) {
-        const pyxVertex& v = g->vertArray[i];
-        if ((v.col >> 24) != 0xFF) return false;
-        if (t && !(v.tx <= u1 && v.ty <= v1)) return false;
+    for (int i = 0; i < n; ++i)
+        if ((g->vertArray[i].col >> 24) != 0xFF) return false;
+    if (!t) return true;
+    const int w = t->imgW ? t->imgW : t->texW, h = t->imgH ? t->imgH : t->texH;
+    const double margin = g->dev->Anisotropic() ? 2.0 : 0.5;
+    const double limU = w >= t->texW ? 1e30 : w - margin, limV = h >= t->texH ? 1e30 : h - margin;
+    if (limU > 1e29 && limV > 1e29) return true;
+    const int* vp = g->dev->Viewport();
+    for (int q = 0; q < g->nPrim; ++q) {
+        const pyxVertex* v = g->vertArray + q * g->curPrimType;
+        double maxU = 0, maxV = 0;
+        bool upright = false;
+        if (g->curPrimType == PYX_PRIM_QUADS && !t->mipmaps) {
+            double x[4], y[4];
+            for (int k = 0; k < 4; ++k) ToPixels(st.mvp, vp, v[k], &x[k], &y[k]);
+            // Corners in the order top-left, top-right, bottom-right, bottom-left, with u along x
+            // and v along y only.
+            upright = x[0] == x[3] && x[1] == x[2] && y[0] == y[1] && y[2] == y[3] && v[0].tx == v[3].tx &&
+                      v[1].tx == v[2].tx && v[0].ty == v[1].ty && v[2].ty == v[3].ty;
+            if (upright) {
+                maxU = LastSampled(x[0], x[1], double(v[0].tx) * t->texW, double(v[1].tx) * t->texW);
+                maxV = LastSampled(y[0], y[3], double(v[0].ty) * t->texH, double(v[3].ty) * t->texH);
+            }
+        }
+        if (!upright)
+            for (int k = 0; k < g->curPrimType; ++k) {
+                maxU = std::max(maxU, double(v[k].tx) * t->texW);
+                maxV = std::max(maxV, double(v[k].ty) * t->texH);
+            }
+        // A hair's breadth over the limit is still no share of the margin that a filter weight
+        // of 8 bits would give.
+        if (maxU > limU + 1.0 / 1024 || maxV > limV + 1.0 / 1024) return false;
     }
+    return true;
+}
+
+// A batch whose every vertex has alpha 0 leaves every pixel as it was: blended, each fragment's
+// alpha is 0 (the picture's alpha times the vertex alpha), in normal and additive blending alike.
+static bool BatchIsInvisible(PYX_Impl* e, const plat::GLRenderState& st) {
+    PyxGfx* g = e->gfx;
+    if (!st.blend || st.depthTest) return false;
+    const int n = g->nPrim * g->curPrimType;
+    for (int i = 0; i < n; ++i)
+        if ((g->vertArray[i].col >> 24) != 0) return false;
     return true;
 }
 
@@ -68,13 +125,13 @@ static plat::GLRenderState BatchState(PYX_Impl* e) {
     else
         st.colorOp = plat::GLOP_MODULATE;
     st.alphaBlend = (b & PYX_BLEND_ALPHABLEND) != 0;
-    // Normal blending of an opaque fragment gives the fragment itself, bit for bit (additive
-    // blending does not).
-    st.blend = !(st.alphaBlend && BatchIsOpaque(e));
     st.depthTest = GfxDepthTest(e);
     st.depthWrite = (b & PYX_BLEND_ZWRITE) != 0;
     st.tex0 = GfxGLName(e, g->curTexture);
     GfxFillMvp(e, g->view, st.mvp);
+    // Normal blending of an opaque fragment gives the fragment itself, bit for bit (additive
+    // blending does not).
+    st.blend = g->plainBatches || !(st.alphaBlend && BatchIsOpaque(e, st));
     return st;
 }
 
@@ -82,7 +139,7 @@ void GfxFlush(PYX_Impl* e, bool endScene) {
     PyxGfx* g = e->gfx;
     if (g->vertArray && g->nPrim > 0) {
         plat::GLRenderState st = BatchState(e);
-        g->dev->DrawBatch(g->curPrimType, g->vertStore.data(), g->nPrim, st);
+        if (g->plainBatches || !BatchIsInvisible(e, st)) g->dev->DrawBatch(g->curPrimType, g->vertStore.data(), g->nPrim, st);
     }
     g->nPrim = 0;
     if (endScene) g->vertArray = nullptr;

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,12 +23,48 @@ int NextPow2(int v) {
 
 const int kMaxTextureSide = 8192;
 
-// Whether the w x h texels at the top left of rows `pitch` apart are all opaque.
-bool AllOpaque(const uint32_t* argb, int w, int h, int pitch) {
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((argb[size_t(y) * pitch + x] >> 24) != 0xFF) return false;
-    return true;
+// Tells the device what it may know of the w x h texels at the top left of rows `pitch` apart:
+// the largest rectangle of opaque ones (by the heights of the opaque runs above each row) and
+// the bounds of those not wholly transparent. Returns whether every one of them is opaque.
+bool MarkOpaque(plat::GLDevice* dev, uint32_t glName, const uint32_t* argb, int w, int h, int pitch) {
+    std::vector<int> height(size_t(w) + 1, 0), stack;
+    stack.reserve(size_t(w) + 1);
+    long long best = 0;
+    int r[4] = {0, 0, 0, 0};
+    int seen[4] = {w, h, 0, 0};
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = argb + size_t(y) * pitch;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            height[size_t(x)] = a == 0xFF ? height[size_t(x)] + 1 : 0;
+            if (a) {
+                seen[0] = std::min(seen[0], x);
+                seen[1] = std::min(seen[1], y);
+                seen[2] = std::max(seen[2], x + 1);
+                seen[3] = std::max(seen[3], y + 1);
+            }
+        }
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int cur = x < w ? height[size_t(x)] : 0;
+            while (!stack.empty() && height[size_t(stack.back())] >= cur) {
+                const int tall = height[size_t(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long long area = (long long)tall * (x - left);
+                if (area > best) {
+                    best = area;
+                    r[0] = left;
+                    r[1] = y - tall + 1;
+                    r[2] = x;
+                    r[3] = y + 1;
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    dev->SetTexelBounds(glName, r, seen);
+    return best == (long long)w * h;
 }
 
 pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
@@ -37,17 +74,21 @@ pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
     return id;
 }
 
-// A texture of at least w x h (powers of two); 0 on failure. Its pixels are uploaded by the caller.
-pyxTexture NewTexture(PYX_Impl* e, int w, int h, bool mipmaps) {
-    PyxGfx* g = e->gfx;
-    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || !g->dev->IsCreated()) return 0;
-    PyxTextureEntry t;
-    t.texW = NextPow2(w);
-    t.texH = NextPow2(h);
-    t.mipmaps = mipmaps;
-    t.glName = g->dev->CreateTexture(t.texW, t.texH, mipmaps);
-    if (!t.glName) return 0;
-    return AddEntry(g, t);
+// An entry for a texture of at least w x h (powers of two, the size callers are told); the
+// device's texture is made by the caller. False when the size cannot be had.
+bool NewEntry(PYX_Impl* e, int w, int h, bool mipmaps, PyxTextureEntry* t) {
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || !e->gfx->dev->IsCreated()) return false;
+    t->texW = NextPow2(w);
+    t->texH = NextPow2(h);
+    t->mipmaps = mipmaps;
+    return true;
+}
+
+// The picture copied into the top-left of a transparent texW x texH array.
+std::vector<uint32_t> Padded(const uint32_t* argb, int w, int h, int texW, int texH) {
+    std::vector<uint32_t> padded(size_t(texW) * texH, 0);
+    for (int y = 0; y < h; ++y) memcpy(&padded[size_t(y) * texW], argb + size_t(y) * w, size_t(w) * 4);
+    return padded;
 }
 
 }  // namespace
@@ -55,15 +96,19 @@ pyxTexture NewTexture(PYX_Impl* e, int w, int h, bool mipmaps) {
 // ---- textures -------------------------------------------------------------------------------
 
 pyxTexture PYX_Impl::Texture_Create(int width, int height) {
-    pyxTexture t = NewTexture(this, width, height, false);
-    if (!t) {
+    PyxTextureEntry t;
+    if (NewEntry(this, width, height, false, &t)) {
+        // Made empty: transparent black, given with the texture in one upload.
+        const std::vector<uint32_t> zero(size_t(t.texW) * t.texH, 0);
+        t.glName = gfx->dev->CreateTexture(t.texW, t.texH, false, zero.data());
+        t.devW = t.texW;
+        t.devH = t.texH;
+    }
+    if (!t.glName) {
         _PostError("Can't create texture");
         return 0;
     }
-    PyxTextureEntry* e = gfx->Find(t);
-    std::vector<uint32_t> zero(size_t(e->texW) * e->texH, 0);
-    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, zero.data(), false);
-    return t;
+    return AddEntry(gfx, t);
 }
 
 pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMipmap) {
@@ -81,25 +126,48 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
     std::string why;
     bool ok = plat::DecodeImage(data, bytes, &w, &h, &pixels, &why);
     if (loaded) Resource_Free(loaded);
-    pyxTexture t = ok ? NewTexture(this, w, h, bMipmap) : 0;
-    if (!t) {
+    PyxTextureEntry t;
+    plat::GLDevice* dev = gfx->dev;
+    if (ok && NewEntry(this, w, h, bMipmap, &t)) {
+        if (bMipmap || (w == t.texW && h == t.texH)) {
+            // A mip chain is made over the padded texture, as its sampling at reduced sizes has
+            // always seen it.
+            t.devW = t.texW;
+            t.devH = t.texH;
+            if (w == t.texW && h == t.texH) {
+                t.glName = dev->CreateTexture(w, h, bMipmap, pixels.data());
+            } else {
+                const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, t.texW, t.texH);
+                t.glName = dev->CreateTexture(t.texW, t.texH, true, padded.data());
+            }
+        } else {
+            // The picture at its own size, with the transparent column and row of its padded
+            // texture that filtering at its right and bottom edges reaches; callers go on
+            // addressing it within the padded size.
+            t.devW = w < t.texW ? w + 1 : w;
+            t.devH = h < t.texH ? h + 1 : h;
+            t.glName = dev->CreateTexture(t.devW, t.devH, false, nullptr, t.texW, t.texH);
+            if (t.glName) {
+                dev->UploadTexture(t.glName, 0, 0, w, h, pixels.data());
+                const std::vector<uint32_t> clear(size_t(std::max(t.devW, t.devH)), 0);
+                if (t.devW > w) dev->UploadTexture(t.glName, w, 0, 1, t.devH, clear.data(), 1);
+                if (t.devH > h) dev->UploadTexture(t.glName, 0, h, w, 1, clear.data());
+            }
+            if (t.glName && gfx->keepPaddedTwins) {
+                const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, t.texW, t.texH);
+                t.paddedTwin = dev->CreateTexture(t.texW, t.texH, false, padded.data());
+            }
+        }
+    }
+    if (!t.glName) {
         if (!ok) System_Log("Texture_Load: %s", why.c_str());
         _PostError("Can't create texture");
         return 0;
     }
-    PyxTextureEntry* e = gfx->Find(t);
-    e->imgW = w;
-    e->imgH = h;
-    e->opaque = AllOpaque(pixels.data(), w, h, w);
-    // The power-of-two texture is uploaded whole, the margin transparent black; the padded copy
-    // lives only for the upload.
-    if (e->texW != w || e->texH != h) {
-        std::vector<uint32_t> padded(size_t(e->texW) * e->texH, 0);
-        for (int y = 0; y < h; ++y) memcpy(&padded[size_t(y) * e->texW], &pixels[size_t(y) * w], size_t(w) * 4);
-        pixels.swap(padded);
-    }
-    gfx->dev->UploadTexture(e->glName, e->texW, 0, e->texH, pixels.data(), bMipmap);
-    return t;
+    t.imgW = w;
+    t.imgH = h;
+    t.opaque = MarkOpaque(dev, t.glName, pixels.data(), w, h, w);
+    return AddEntry(gfx, t);
 }
 
 void PYX_Impl::Texture_Free(pyxTexture tex) {
@@ -108,6 +176,7 @@ void PYX_Impl::Texture_Free(pyxTexture tex) {
     if (!e || e->target) return;  // unknown ids and targets' own textures are left alone
     if (g->curTexture == tex && g->nPrim > 0) GfxFlush(this, g->vertArray == nullptr);
     g->dev->DeleteTexture(e->glName);
+    g->dev->DeleteTexture(e->paddedTwin);
     g->textures.erase(tex);
     if (g->curTexture == tex) g->curTexture = 0;
 }
@@ -140,9 +209,10 @@ uint32_t* PYX_Impl::Texture_Lock(pyxTexture tex, bool bReadOnly, int left, int t
         height = e->texH;
     }
     // The CPU copy exists only while the texture is locked: it is read back from the device
-    // (GL keeps textures across resets, so no copy is needed for a lost device either).
+    // (GL keeps textures across resets, so no copy is needed for a lost device either). A
+    // picture kept at its own size reads back into the top left, the rest transparent black.
     e->shadow.assign(size_t(e->texW) * e->texH, 0);
-    if (!gfx->dev->ReadTexture(e->glName, e->texW, e->texH, e->shadow.data())) {
+    if (!gfx->dev->ReadTexture(e->glName, e->devW, e->devH, e->shadow.data(), e->texW)) {
         std::vector<uint32_t>().swap(e->shadow);
         _PostError("Can't lock texture");
         return nullptr;
@@ -160,9 +230,19 @@ void PYX_Impl::Texture_Unlock(pyxTexture tex) {
     if (!e || !e->locked) return;
     e->locked = false;
     if (!e->lockReadOnly) {
-        gfx->dev->UploadTexture(e->glName, e->texW, e->lockTop, e->lockBottom, e->shadow.data(), e->mipmaps);
-        const int w = e->imgW ? e->imgW : e->texW, h = e->imgH ? e->imgH : e->texH;
-        e->opaque = AllOpaque(e->shadow.data(), w, h, e->texW);
+        // A picture kept at its own size takes only its own texels back: what was written beyond
+        // them has nowhere to go (it never showed through the picture's coordinates, bar the
+        // filtering at its right and bottom edges, which goes on seeing transparent black).
+        const bool own = e->devW != e->texW || e->devH != e->texH;
+        const int w = own ? e->imgW : e->texW, bottom = std::min(e->lockBottom, own ? e->imgH : e->texH);
+        if (bottom > e->lockTop)
+            gfx->dev->UploadTexture(e->glName, 0, e->lockTop, w, bottom - e->lockTop,
+                                    e->shadow.data() + size_t(e->lockTop) * e->texW, e->texW, e->mipmaps);
+        if (e->paddedTwin)
+            gfx->dev->UploadTexture(e->paddedTwin, 0, e->lockTop, e->texW, e->lockBottom - e->lockTop,
+                                    e->shadow.data() + size_t(e->lockTop) * e->texW, e->texW);
+        const int ow = e->imgW ? e->imgW : e->texW, oh = e->imgH ? e->imgH : e->texH;
+        e->opaque = MarkOpaque(gfx->dev, e->glName, e->shadow.data(), ow, oh, e->texW);
     }
     std::vector<uint32_t>().swap(e->shadow);
 }
@@ -186,7 +266,9 @@ pyxTarget* PYX_Impl::Target_Create(int width, int height, bool zbuffer) {
     PyxTextureEntry t;
     t.texW = NextPow2(width);
     t.texH = NextPow2(height);
-    t.glName = g->dev->CreateTexture(t.texW, t.texH, false);
+    t.glName = g->dev->CreateTexture(t.texW, t.texH, false);   // cleared below, as a surface
+    t.devW = t.texW;
+    t.devH = t.texH;
     if (!t.glName) {
         char buf[64];
         snprintf(buf, sizeof buf, "Can't create render target texture: %08x", 0x8007000eu);
@@ -387,7 +469,10 @@ void GfxReleaseResources(PYX_Impl* e) {
     PyxGfx* g = e->gfx;
     if (g->direct) g->direct->ReleaseAll();
     while (g->targets) e->Target_Free(g->targets);
-    for (auto& t : g->textures) g->dev->DeleteTexture(t.second.glName);
+    for (auto& t : g->textures) {
+        g->dev->DeleteTexture(t.second.glName);
+        g->dev->DeleteTexture(t.second.paddedTwin);
+    }
     g->textures.clear();
     g->curTexture = 0;
     g->curTarget = nullptr;

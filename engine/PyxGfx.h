@@ -74,8 +74,13 @@ struct pyxTarget {
 
 struct PyxTextureEntry {
     uint32_t glName = 0;
-    int texW = 0, texH = 0;     // level 0 (powers of two)
+    int texW = 0, texH = 0;     // the size callers address (powers of two, the picture padded)
     int imgW = 0, imgH = 0;     // the picture's own size (0 unless loaded from an image)
+    // What the device holds: texW x texH, or for a picture without a mip chain the picture at
+    // its own size with one transparent column at its right and one transparent row below it
+    // where it does not fill the padded size, sampled through the caller's coordinates as the
+    // padded texture was (clamped at the edges, transparent black beyond the picture).
+    int devW = 0, devH = 0;
     bool mipmaps = false;
     // Every texel of the picture (imgW x imgH, or the whole texture when it was made empty) has
     // alpha 255: quads that sample only the picture need no blending.
@@ -85,6 +90,9 @@ struct PyxTextureEntry {
     bool locked = false;
     bool lockReadOnly = true;
     int lockTop = 0, lockBottom = 0;
+    // Tests: the same picture padded into a texture of texW x texH, as pictures were kept before
+    // they were kept at their own size (see PyxGfx::plainBatches).
+    uint32_t paddedTwin = 0;
 };
 
 class PyxDirectDevice;
@@ -121,6 +129,12 @@ struct PyxGfx {
     pyxTarget* curTarget = nullptr;
 
     int forcedState = GFX_DEVICE_OK;       // tests: what the device query reports
+    // Tests: every batch drawn as it comes, blended, from pictures padded to powers of two (their
+    // twins, made while keepPaddedTwins is set), as the engine drew before opaque batches went
+    // unblended, wholly transparent ones undrawn, pictures at their own size and unchanged draws
+    // kept from frame to frame: the same pixels either way.
+    bool plainBatches = false;
+    bool keepPaddedTwins = false;
 
     PyxDirectDevice* direct = nullptr;
 

@@ -1,4 +1,5 @@
 #include "engine/platform/GLDevice.h"
+#include "engine/platform/GLDeviceFrame.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -14,39 +15,55 @@ namespace plat {
 
 namespace {
 
+// Texture coordinates are scaled here, once a vertex, for textures whose callers address them
+// as a texture of another size (a picture kept at its own size inside its padded texture).
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aCol;
 layout(location = 2) in vec2 aUV0;
 layout(location = 3) in vec2 aUV1;
 uniform mat4 uMvp;
+uniform vec2 uScale0;
+uniform vec2 uScale1;
+uniform float uDepth;
 out vec4 vCol;
 out vec2 vUV0;
 out vec2 vUV1;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
+    // A depth of the draw's own where the frame masks its draws by depth.
+    if (uDepth >= 0.0) gl_Position.z = (2.0 * uDepth - 1.0) * gl_Position.w;
     vCol = aCol;
-    vUV0 = aUV0;
-    vUV1 = aUV1;
+    vUV0 = aUV0 * uScale0;
+    vUV1 = aUV1 * uScale1;
 }
 )";
 
-// Preceded by "#version 330 core" and the MODE, HAS_TEX0 and ALPHA_TEST defines: one program per
-// colour operation, so no fragment pays for the branches of the others. The alpha test is only
-// compiled in where it can change the picture: a fragment of alpha below 1/255 blends to (almost
-// exactly) nothing, so it matters only when the fragment writes depth; a shader without discard
-// lets a software rasteriser keep its fast paths.
+// Preceded by "#version 330 core" and the MODE, TEX0, TEX1, ALPHA_TEST and CENSUS defines: one
+// program per colour operation and kind of texture (0 none, 1 normalised, 2 a rectangle sampled
+// in texels), so no fragment pays for the branches of the others. The alpha
+// test is only compiled in where it can change the picture: a fragment of alpha below 1/255
+// blends to (almost exactly) nothing, so it matters only when the fragment writes depth; a
+// shader without discard lets a software rasteriser keep its fast paths. CENSUS 1 and 2 keep
+// only the fragments a census counts (texels of alpha 0; fragments of alpha 1).
 const char* kFragmentShader = R"(
 in vec4 vCol;
 in vec2 vUV0;
 in vec2 vUV1;
+#if TEX0 == 2
+uniform sampler2DRect uTex0;
+#else
 uniform sampler2D uTex0;
+#endif
+#if TEX1 == 2
+uniform sampler2DRect uTex1;
+#else
 uniform sampler2D uTex1;
-uniform bool uHasTex1;
+#endif
 uniform float uFactor;
 out vec4 fragColor;
 void main() {
-#if HAS_TEX0
+#if TEX0
     vec4 t0 = texture(uTex0, vUV0);
 #else
     vec4 t0 = vec4(1.0);
@@ -61,12 +78,21 @@ void main() {
 #elif MODE == 3
     c = vec4(t0.rgb, t0.a * uFactor);
 #else
-    vec4 t1 = uHasTex1 ? texture(uTex1, vUV1) : vec4(1.0);
+#if TEX1
+    vec4 t1 = texture(uTex1, vUV1);
+#else
+    vec4 t1 = vec4(1.0);
+#endif
     c = mix(t0, t1, vCol.a);
 #endif
 #if ALPHA_TEST
     // Alpha test: at least 1 of 255.
     if (c.a * 255.0 < 0.5) discard;
+#endif
+#if CENSUS == 1
+    if (t0.a > 0.0) discard;
+#elif CENSUS == 2
+    if (c.a < 1.0) discard;
 #endif
     fragColor = c;
 }
@@ -91,7 +117,7 @@ GLuint Compile(GLenum kind, const char* src, std::string* error, const char* pre
 
 }  // namespace
 
-GLDevice::GLDevice() {}
+GLDevice::GLDevice() : frame_(new Frame()) {}
 
 GLDevice::~GLDevice() { Destroy(); }
 
@@ -115,45 +141,12 @@ bool GLDevice::Create(void* window, std::string* error) {
     window_ = window;
     context_ = ctx;
 
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) {
+    vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vertexShader_ || !ProgramFor(GLOP_MODULATE, 1, 0, false, 0)) {
+        if (error && error->empty()) *error = "shader link failed";
         Destroy();
         return false;
     }
-    for (int mode = 0; mode < kModes; ++mode)
-        for (int variant = 0; variant < 4; ++variant) {
-            const int tex = variant & 1, test = variant >> 1;
-            char prefix[128];
-            snprintf(prefix, sizeof prefix, "#version 330 core\n#define MODE %d\n#define HAS_TEX0 %d\n#define ALPHA_TEST %d\n",
-                     mode, tex, test);
-            GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error, prefix);
-            if (!fs) {
-                glDeleteShader(vs);
-                Destroy();
-                return false;
-            }
-            Program& p = programs_[mode][variant];
-            p.id = glCreateProgram();
-            glAttachShader(p.id, vs);
-            glAttachShader(p.id, fs);
-            glLinkProgram(p.id);
-            glDeleteShader(fs);
-            GLint linked = 0;
-            glGetProgramiv(p.id, GL_LINK_STATUS, &linked);
-            if (!linked) {
-                if (error) *error = "shader link failed";
-                glDeleteShader(vs);
-                Destroy();
-                return false;
-            }
-            p.uMvp = glGetUniformLocation(p.id, "uMvp");
-            p.uHasTex1 = glGetUniformLocation(p.id, "uHasTex1");
-            p.uFactor = glGetUniformLocation(p.id, "uFactor");
-            glUseProgram(p.id);
-            glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
-            glUniform1i(glGetUniformLocation(p.id, "uTex1"), 1);
-        }
-    glDeleteShader(vs);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -191,19 +184,80 @@ bool GLDevice::Create(void* window, std::string* error) {
     return true;
 }
 
+const GLDevice::Program* GLDevice::ProgramFor(int mode, int tex0, int tex1, bool alphaTest, int census) {
+    if (mode != GLOP_DUAL) tex1 = 0;   // texture 1 is sampled by the two-texture mode alone
+    Program& p = programs_[((((mode * 3 + tex0) * 3 + tex1) * 2) + (alphaTest ? 1 : 0)) * 3 + census];
+    if (p.id) return &p;
+    char prefix[192];
+    snprintf(prefix, sizeof prefix,
+             "#version 330 core\n#define MODE %d\n#define TEX0 %d\n#define TEX1 %d\n#define ALPHA_TEST %d\n#define CENSUS %d\n",
+             mode, tex0, tex1, alphaTest ? 1 : 0, census);
+    std::string error;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, &error, prefix);
+    if (!fs) {
+        fprintf(stderr, "GLDevice: %s\n", error.c_str());
+        return nullptr;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vertexShader_);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(id);
+        fprintf(stderr, "GLDevice: shader link failed\n");
+        return nullptr;
+    }
+    p.id = id;
+    p.uMvp = glGetUniformLocation(id, "uMvp");
+    p.uFactor = glGetUniformLocation(id, "uFactor");
+    p.uScale0 = glGetUniformLocation(id, "uScale0");
+    p.uScale1 = glGetUniformLocation(id, "uScale1");
+    p.uDepth = glGetUniformLocation(id, "uDepth");
+    glUseProgram(id);
+    glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
+    glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
+    return &p;
+}
+
+int GLDevice::Kind(uint32_t tex) const {
+    if (!tex) return 0;
+    return tex < texInfo_.size() && texInfo_[tex].rect ? 2 : 1;
+}
+
+uint32_t GLDevice::Target(uint32_t tex) const { return Kind(tex) == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D; }
+
+GLDevice::TexInfo& GLDevice::Info(uint32_t tex) {
+    if (texInfo_.size() <= tex) texInfo_.resize(size_t(tex) + 1);
+    return texInfo_[tex];
+}
+
+void GLDevice::Touched(uint32_t tex) {
+    if (tex) ++Info(tex).version;
+}
+
 void GLDevice::Destroy() {
     if (!context_) return;
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+    frame_->Forget();
+    DropKept();
     DestroySurface(&back_);
     if (sampler_) glDeleteSamplers(1, &sampler_);
+    if (nearest_) glDeleteSamplers(1, &nearest_);
+    nearest_ = 0;
+    texInfo_.clear();
+    bufferVersion_.clear();
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (batchVbo_) glDeleteBuffers(1, &batchVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    for (auto& row : programs_)
-        for (Program& p : row) {
-            if (p.id) glDeleteProgram(p.id);
-            p = Program();
-        }
+    for (Program& p : programs_) {
+        if (p.id) glDeleteProgram(p.id);
+        p = Program();
+    }
+    if (vertexShader_) glDeleteShader(vertexShader_);
+    vertexShader_ = 0;
     sampler_ = quadIbo_ = batchVbo_ = vao_ = 0;
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
@@ -261,6 +315,8 @@ void GLDevice::DestroySurface(GLSurface* s) {
 
 bool GLDevice::SetBackBuffer(int width, int height, bool depth) {
     if (!context_ || width <= 0 || height <= 0) return false;
+    if (Recording()) DrawRecorded(false);
+    DropKept();
     // The window's own framebuffer: nothing to make, only the size the screen maps.
     bool wasBound = bound_ == &back_;
     back_ = GLSurface();
@@ -289,6 +345,9 @@ ViewFit GLDevice::CurrentFit() const {
 }
 
 void GLDevice::BindSurface(const GLSurface& s) {
+    // The window's recorded draws go first: a render target's contents may be what they sample.
+    if (&s != &back_ && Recording()) DrawRecorded(false);
+    if (&s != &back_) Touched(s.color);
     glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
     bound_ = &s;
     boundW_ = s.width;
@@ -300,6 +359,10 @@ void GLDevice::SetViewport(int x, int y, int w, int h) {
     if (bound_ != &back_) {
         // Render targets: row 0 is GL's bottom row, and it holds the picture's top.
         glViewport(x, y, w, h);
+        viewport_[0] = x;
+        viewport_[1] = y;
+        viewport_[2] = w;
+        viewport_[3] = h;
         return;
     }
     // The window: back-buffer pixels through the fit into drawable pixels, rows bottom-up.
@@ -309,36 +372,33 @@ void GLDevice::SetViewport(int x, int y, int w, int h) {
     double l = f.x + x * f.scaleX, r = f.x + (x + w) * f.scaleX;
     double t = f.y + y * f.scaleY, b = f.y + (y + h) * f.scaleY;
     int il = int(std::lround(l)), ir = int(std::lround(r)), it = int(std::lround(t)), ib = int(std::lround(b));
-    glViewport(il, dh - ib, ir - il > 0 ? ir - il : 1, ib - it > 0 ? ib - it : 1);
+    viewport_[0] = il;
+    viewport_[1] = dh - ib;
+    viewport_[2] = ir - il > 0 ? ir - il : 1;
+    viewport_[3] = ib - it > 0 ? ib - it : 1;
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
 }
 
 void GLDevice::Clear(uint32_t argb, bool depth) {
-    // On the window only the back buffer's picture is cleared: the bars around it stay black.
-    ViewFit f;
-    int dw = 0, dh = 0;
-    bool bars = false;
+    if (!context_) return;
+    Cmd& c = Record(CMD_CLEAR, nullptr, nullptr, 0);
+    c.key.clearColor = argb;
+    c.key.clearDepth = depth ? 1 : 0;
     if (bound_ == &back_) {
+        // On the window only the back buffer's picture is cleared: the bars around it stay black.
+        int dw = 0, dh = 0;
         DrawableSize(&dw, &dh);
-        f = ViewFit::Compute(back_.width, back_.height, dw, dh);
-        bars = !f.Covers(dw, dh);
-    }
-    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                 (argb >> 24) / 255.0f);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GLbitfield bits = GL_COLOR_BUFFER_BIT;
-    if (depth) {
-        glDepthMask(GL_TRUE);
-        glClearDepth(1.0);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (bars) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(f.x, dh - f.y - f.h, f.w, f.h);
+        const ViewFit f = ViewFit::Compute(back_.width, back_.height, dw, dh);
+        if (!f.Covers(dw, dh)) {
+            c.key.scissor[0] = f.x;
+            c.key.scissor[1] = dh - f.y - f.h;
+            c.key.scissor[2] = f.w;
+            c.key.scissor[3] = f.h;
+        }
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        Touched(bound_ ? bound_->color : 0);
     }
-    glClear(bits);
-    glDisable(GL_SCISSOR_TEST);
+    Submit();
 }
 
 void GLDevice::BeginWindowFrame() {
@@ -347,14 +407,20 @@ void GLDevice::BeginWindowFrame() {
     DrawableSize(&dw, &dh);
     if (ViewFit::Compute(back_.width, back_.height, dw, dh).Covers(dw, dh)) return;
     // The bars are nobody's drawing: keep them black whatever the buffers held before.
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
+    Cmd& c = Record(CMD_CLEAR, nullptr, nullptr, 0);
+    c.key.clearColor = 0xFF000000u;
+    Submit();
 }
 
 void GLDevice::Present() {
     if (!context_) return;
+    if (Recording()) DrawRecorded(true);
+    frame_->direct = false;
+    if (census_) {
+        ++census_->frames;
+        census_->last.swap(census_->lastFrame);
+        census_->lastFrame.clear();
+    }
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
@@ -365,6 +431,7 @@ bool GLDevice::SetSwapInterval(bool vsync) {
 
 void GLDevice::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
     if (!context_ || w <= 0 || h <= 0) return;
+    if (Recording()) DrawRecorded(false);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (bound_ != &back_) {
@@ -420,64 +487,116 @@ void ViewFit::ToWindow(double bx, double by, double* wx, double* wy) const {
 
 // ---- textures -------------------------------------------------------------------------------
 
-uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps) {
+uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb, int addressW,
+                                 int addressH) {
     if (!context_ || width <= 0 || height <= 0) return 0;
+    if (addressW <= 0) addressW = width;
+    if (addressH <= 0) addressH = height;
+    const bool rect = !mipmaps && (addressW != width || addressH != height);
+    const GLenum target = rect ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     GLuint t = 0;
     glGenTextures(1, &t);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glBindTexture(target, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // BGRA bytes (ARGB words on a little-endian machine): the driver keeps them as they come.
+    glTexImage2D(target, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(target, 0);
         return 0;
     }
     int levels = 0;
     if (mipmaps)
         for (int s = width > height ? width : height; s > 1; s >>= 1) ++levels;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels);
+    if (mipmaps && argb) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(target, 0);
+    TexInfo& info = Info(t);
+    const uint32_t version = info.version;
+    info = TexInfo();
+    info.version = version + 1;
+    info.rect = rect;
+    // A rectangle texture takes texels: the coordinates are scaled by the (power of two) size
+    // callers address, which changes no bit of them but the exponent.
+    info.scale[0] = rect ? float(addressW) : 1.0f;
+    info.scale[1] = rect ? float(addressH) : 1.0f;
+    info.texel[0] = float(addressW);
+    info.texel[1] = float(addressH);
+    info.w = width;
+    info.h = height;
+    info.mipmaps = mipmaps;
     return t;
 }
 
-void GLDevice::UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps) {
-    if (!context_ || !tex || bottom <= top) return;
+void GLDevice::SetTexelBounds(uint32_t tex, const int* opaque, const int* seen) {
+    if (!tex) return;
+    if (Recording()) DrawRecorded(false);
+    TexInfo& info = Info(tex);
+    auto clip = [&info](const int* r, int* out) {
+        const int c[4] = {std::max(0, r[0]), std::max(0, r[1]), std::min(info.w, r[2]), std::min(info.h, r[3])};
+        const bool empty = c[2] <= c[0] || c[3] <= c[1];
+        for (int i = 0; i < 4; ++i) out[i] = empty ? 0 : c[i];
+    };
+    clip(opaque, info.opaque);
+    clip(seen, info.seen);
+    info.seenKnown = true;
+    ++info.version;
+}
+
+void GLDevice::UploadTexture(uint32_t tex, int x, int y, int w, int h, const uint32_t* argb, int pitch, bool mipmaps) {
+    if (!context_ || !tex || w <= 0 || h <= 0 || !argb) return;
+    if (Recording()) DrawRecorded(false);   // recorded draws sample what the texture held
+    const GLenum target = Target(tex);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindTexture(target, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch > 0 ? pitch : 0);
+    glTexSubImage2D(target, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, width, bottom - top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                    argb + size_t(top) * width);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (mipmaps && target == GL_TEXTURE_2D) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(target, 0);
+    Touched(tex);
 }
 
 void GLDevice::DeleteTexture(uint32_t tex) {
     if (!context_ || !tex) return;
+    if (Recording()) DrawRecorded(false);
     GLuint t = tex;
     glDeleteTextures(1, &t);
+    TexInfo& info = Info(tex);
+    const uint32_t version = info.version;
+    info = TexInfo();
+    info.version = version + 1;   // a texture made later under the same name is another one
 }
 
-bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb) {
+bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb, int pitch) {
     if (!context_ || !tex || width <= 0 || height <= 0 || !argb) return false;
+    const GLenum target = Target(tex);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindTexture(target, tex);
     GLint w = 0, h = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &h);
     bool ok = w == width && h == height;
     if (ok) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, pitch > 0 ? pitch : 0);
+        glGetTexImage(target, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(target, 0);
     return ok;
 }
 
 void GLDevice::SetFiltering(bool linear) {
     if (!sampler_) return;
+    if (Recording()) DrawRecorded(false);
+    ++samplerVersion_;
     filterLinear_ = linear;
     // On: linear. Off: anisotropic, at most 4 (or 2) where the driver offers it, else linear.
     // Mip levels are taken whole (the nearest level); textures without a mip chain have their
@@ -486,6 +605,7 @@ void GLDevice::SetFiltering(bool linear) {
     glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     // Mesa's software rasterisers sample anisotropically even where a texel meets a pixel one to
     // one, which blurs every picture drawn at its own size: there the off setting stays linear.
+    anisotropy_ = 1.0f;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool softwareBlurs = renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe"));
     if (!softwareBlurs && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
@@ -494,34 +614,56 @@ void GLDevice::SetFiltering(bool linear) {
         GLfloat use = 1.0f;
         if (!linear) use = most >= 4.0f ? 4.0f : most >= 2.0f ? 2.0f : 1.0f;
         glSamplerParameterf(sampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, use);
+        anisotropy_ = use;
     }
 }
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void GLDevice::ApplyState(const GLRenderState& st) {
+void GLDevice::ApplyState(const GLRenderState& st, int census, const Mask* mask) {
     int mode = st.colorOp >= 0 && st.colorOp < kModes ? st.colorOp : GLOP_MODULATE;
     const bool test = st.alphaTest && st.depthTest && st.depthWrite;
-    const Program& p = programs_[mode][(st.tex0 != 0 ? 1 : 0) | (test ? 2 : 0)];
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.uMvp, 1, GL_FALSE, st.mvp);
-    glUniform1i(p.uHasTex1, st.tex1 != 0);
-    glUniform1f(p.uFactor, st.alphaFactor);
+    const int k0 = Kind(st.tex0), k1 = Kind(st.tex1);
+    const Program* p = ProgramFor(mode, k0, k1, test, census);
+    if (!p) return;
+    const bool masked = mask && mask->func;
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->uMvp, 1, GL_FALSE, st.mvp);
+    glUniform1f(p->uFactor, st.alphaFactor);
+    glUniform1f(p->uDepth, masked ? mask->depth : -1.0f);
+    static const TexInfo plain;
+    const TexInfo& i0 = st.tex0 && st.tex0 < texInfo_.size() ? texInfo_[st.tex0] : plain;
+    const TexInfo& i1 = st.tex1 && st.tex1 < texInfo_.size() ? texInfo_[st.tex1] : plain;
+    glUniform2fv(p->uScale0, 1, i0.scale);
+    glUniform2fv(p->uScale1, 1, i1.scale);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, st.tex1);
+    glBindTexture(k1 == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex1);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, st.tex0);
+    glBindTexture(k0 == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex0);
+    // The kept picture is copied texel for texel.
+    glBindSampler(0, st.tex0 && st.tex0 == frame_->color ? nearest_ : sampler_);
+    // The window's alpha stays 1 (a compositing desktop would show through anything less): blended,
+    // its alpha takes a + 1 (1 - a); unblended draws leave it alone. Render targets keep the alpha
+    // drawn, which is what later draws of their textures blend by.
+    const bool window = bound_ == &back_;
     if (st.blend) {
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+        const GLenum dst = st.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE;
+        if (window) glBlendFuncSeparate(GL_SRC_ALPHA, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else glBlendFunc(GL_SRC_ALPHA, dst);
     } else {
         // Source alpha 1 blends to the source exactly: a software rasteriser then copies.
         glDisable(GL_BLEND);
-        ++unblendedDraws;
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (st.depthTest) {
+    const GLboolean colour = mask && !mask->colour ? GL_FALSE : GL_TRUE;
+    glColorMask(colour, colour, colour, window && !st.blend ? GL_FALSE : colour);
+    if (masked) {
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GLenum(mask->func));
+        glDepthMask(mask->write ? GL_TRUE : GL_FALSE);
+    } else if (st.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(st.depthWrite ? GL_TRUE : GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);
@@ -576,27 +718,22 @@ void GLDevice::DrawBatch(int primitive, const void* vertices, int primitiveCount
     int perPrim = primitive == 2 ? 2 : (primitive == 3 ? 3 : 4);
     int maxPrim = kBatchVertices / perPrim;
     if (primitiveCount > maxPrim) primitiveCount = maxPrim;
-    int nVerts = primitiveCount * perPrim;
-    ApplyState(st);
-    size_t at = StreamVertices(vertices, size_t(nVerts) * 24);
-    BindBatchLayout(batchVbo_, 24, false, at);
-    if (primitive == 4) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-        glDrawElements(GL_TRIANGLES, primitiveCount * 6, GL_UNSIGNED_SHORT, nullptr);
-    } else {
-        glDrawArrays(primitive == 2 ? GL_LINES : GL_TRIANGLES, 0, nVerts);
-    }
     ++drawCalls;
+    if (!st.blend) ++unblendedDraws;
+    Cmd& c = Record(CMD_BATCH, &st, vertices, size_t(primitiveCount) * perPrim * 24);
+    c.key.primitive = perPrim;
+    c.key.count = primitiveCount;
+    Submit();
 }
 
 void GLDevice::DrawDualQuad(const void* vertices, const GLRenderState& st) {
     if (!context_) return;
-    ApplyState(st);
-    size_t at = StreamVertices(vertices, 4 * 32);
-    BindBatchLayout(batchVbo_, 32, true, at);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls;
+    if (!st.blend) ++unblendedDraws;
+    Cmd& c = Record(CMD_DUAL, &st, vertices, 4 * 32);
+    c.key.primitive = 4;
+    c.key.count = 1;
+    Submit();
 }
 
 uint32_t GLDevice::CreateBuffer(bool indices, const void* data, size_t bytes) {
@@ -608,24 +745,31 @@ uint32_t GLDevice::CreateBuffer(bool indices, const void* data, size_t bytes) {
     glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     (void)indices;
+    if (bufferVersion_.size() <= b) bufferVersion_.resize(size_t(b) + 1, 0);
+    ++bufferVersion_[b];
     return b;
 }
 
 void GLDevice::DeleteBuffer(uint32_t buffer) {
     if (!context_ || !buffer) return;
+    if (Recording()) DrawRecorded(false);
     GLuint b = buffer;
     glDeleteBuffers(1, &b);
+    if (buffer < bufferVersion_.size()) ++bufferVersion_[buffer];
 }
 
 void GLDevice::DrawMesh(uint32_t vertexBuffer, uint32_t indexBuffer, int triangleCount, const GLRenderState& st) {
     if (!context_ || !vertexBuffer || !indexBuffer || triangleCount <= 0) return;
-    ApplyState(st);
-    BindBatchLayout(vertexBuffer, 24, false, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glDrawElements(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT, nullptr);
-    // The batch's quads need their own index pattern back on the shared VAO.
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
     ++drawCalls;
+    if (!st.blend) ++unblendedDraws;
+    Cmd& c = Record(CMD_MESH, &st, nullptr, 0);
+    c.key.primitive = 3;
+    c.key.count = triangleCount;
+    c.key.vbo = vertexBuffer;
+    c.key.ibo = indexBuffer;
+    c.key.vboVersion = vertexBuffer < bufferVersion_.size() ? bufferVersion_[vertexBuffer] : 0;
+    c.key.iboVersion = indexBuffer < bufferVersion_.size() ? bufferVersion_[indexBuffer] : 0;
+    Submit();
 }
 
 }  // namespace plat

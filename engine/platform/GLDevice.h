@@ -7,13 +7,23 @@
 // viewport, scaled to fit and centred when the window has another size. Render targets keep row
 // 0 at the top, like every texture; the window's rows run bottom-up, so the flip between the two
 // is in the projection (FlipsRows).
+//
+// What is drawn into the window is kept until the frame is presented, and then drawn: draws that
+// are the same as in the frames before (the same vertices, state and texture contents) and that
+// no changed draw beneath them touches are kept drawn in a framebuffer of the window's size and
+// copied into the window in one go, the rest drawn over it in their order (GLDevice::FrameReuse).
+// The window shows the same pixels as if every draw had been made at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
+
+struct GLBox;
 
 // How the fragment colour is formed.
 enum GLColorOp {
@@ -33,7 +43,7 @@ struct GLRenderState {
     bool depthWrite = false;
     float alphaFactor = 1.0f;
     uint32_t tex0 = 0, tex1 = 0;// GL texture names, 0 = white
-    float mvp[16];              // row-major, row vectors, already in GL clip space
+    float mvp[16] = {};         // row-major, row vectors, already in GL clip space
 };
 
 // Where a back buffer of bw x bh pixels sits in a window of ww x wh pixels: scaled by one factor
@@ -55,6 +65,27 @@ struct GLSurface {
     uint32_t color = 0;         // the render target's texture (not owned)
     uint32_t depth = 0;         // renderbuffer, 0 = none
     int width = 0, height = 0;  // for the window: the back-buffer size
+};
+
+// What the fragments of the draws cost: counted by the device, draw by draw, while a census is
+// handed to it (a measuring aid of the benchmarks: every draw waits for its counts).
+struct GLCensus {
+    uint64_t blended = 0;       // fragments drawn with blending
+    uint64_t unblended = 0;     // and without
+    uint64_t transparent = 0;   // blended fragments whose texel has alpha 0 (they change nothing)
+    uint64_t opaque = 0;        // blended fragments of alpha 1 (blending gives the fragment itself)
+    uint64_t copied = 0;        // pixels copied from the kept draws into the window
+    uint64_t frames = 0;        // frames presented
+    uint64_t reused = 0;        // of them drawn over the kept draws
+    uint64_t rebuilt = 0;       // of them that drew the kept draws anew
+    // The draws of the last frame presented, in their order (and of the frame being drawn).
+    struct Draw {
+        uint32_t tex = 0;
+        int primitives = 0;
+        bool blended = true, kept = false;
+        uint64_t fragments = 0, transparent = 0, opaque = 0;
+    };
+    std::vector<Draw> last, lastFrame;
 };
 
 class GLDevice {
@@ -83,7 +114,7 @@ public:
     void Clear(uint32_t argb, bool depth);
     // Starts a frame on the window: a picture that does not fill the window gets black bars.
     void BeginWindowFrame();
-    // Swaps the window's buffers.
+    // Draws what the frame holds and swaps the window's buffers.
     void Present();
     // Asks for vertical sync (true) or none; false when the driver refuses the setting.
     bool SetSwapInterval(bool vsync);
@@ -99,16 +130,36 @@ public:
     ViewFit CurrentFit() const;
 
     // ---- textures ---------------------------------------------------------------------------
-    uint32_t CreateTexture(int width, int height, bool mipmaps);
-    // Uploads rows [top, bottom) of a tightly packed ARGB picture of the texture's width.
-    void UploadTexture(uint32_t tex, int width, int top, int bottom, const uint32_t* argb, bool mipmaps);
+    // A texture of width x height texels, its pixels (tightly packed ARGB rows, or none: left
+    // undefined for the caller's uploads) given at once. With a mip chain (made from the pixels
+    // given) it is sampled at reduced sizes from its smaller levels.
+    //
+    // Callers address the texture by the coordinates of a texture of addressW x addressH texels
+    // (0: its own size; powers of two): coordinate u samples texel u x addressW, as it would in a
+    // texture of that size (the device keeps such a texture, without a mip chain, as a rectangle
+    // texture, and turns coordinates into texels once a vertex, by the power of two).
+    uint32_t CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb = nullptr, int addressW = 0,
+                           int addressH = 0);
+    // Uploads w x h texels at (x, y) from ARGB rows `pitch` texels apart (0: w).
+    void UploadTexture(uint32_t tex, int x, int y, int w, int h, const uint32_t* argb, int pitch = 0,
+                       bool mipmaps = false);
     void DeleteTexture(uint32_t tex);
-    // Reads level 0 back as tightly packed ARGB rows (width x height of the texture).
-    bool ReadTexture(uint32_t tex, int width, int height, uint32_t* argb);
+    // What is known of the texture's texels (x0, y0, x1, y1 each, in the texels callers address;
+    // an empty rectangle, nothing): those of `opaque` are opaque, so where sampling stays inside
+    // them, normal blending gives the fragment itself and hides whatever was drawn beneath; those
+    // outside `seen` have alpha 0, so where sampling stays outside, blending changes nothing.
+    void SetTexelBounds(uint32_t tex, const int* opaque, const int* seen);
+    // Reads level 0 back as ARGB rows `pitch` texels apart (0: tightly packed); width x height
+    // must be the texture's size.
+    bool ReadTexture(uint32_t tex, int width, int height, uint32_t* argb, int pitch = 0);
     // Texture filtering: linear when on; anisotropic when off (linear where the driver has none,
     // or where its anisotropic sampling blurs pictures drawn at their own size).
     void SetFiltering(bool linear);
     bool FilterLinear() const { return filterLinear_; }
+    // Whether sampling reaches further than linear filtering (anisotropy above 1 is in use).
+    bool Anisotropic() const { return anisotropy_ > 1.0f; }
+    // The viewport in the bound surface's pixels (x, y from GL's bottom row, width, height).
+    const int* Viewport() const { return viewport_; }
 
     // ---- drawing ----------------------------------------------------------------------------
     // Batch vertices: 24-byte records (x, y, z, ARGB, u, v). primitive: 2 lines, 3 triangles,
@@ -121,37 +172,115 @@ public:
     void DeleteBuffer(uint32_t buffer);
     void DrawMesh(uint32_t vertexBuffer, uint32_t indexBuffer, int triangleCount, const GLRenderState& st);
 
+    // Keeping unchanged draws of the window from frame to frame (on by default). Off, every
+    // frame is drawn as it comes; the pixels are the same either way.
+    void SetFrameReuse(bool on);
+    bool FrameReuse() const { return reuse_; }
+    // Counts the fragments of every draw while set (null: no counting).
+    void SetCensus(GLCensus* census) { census_ = census; }
+
     // Draw calls issued since Create (tests check the flush rules with it), and how many of them
     // went without blending.
     uint64_t drawCalls = 0;
     uint64_t unblendedDraws = 0;
+    // Frames presented over the kept draws, frames that drew the kept draws anew, and of the
+    // first those that started from what the window still held.
+    uint64_t framesOverKept = 0, framesKeptAnew = 0, framesOverWindow = 0;
+    // Tests: false, a frame never starts from what the window held, but from the kept picture.
+    bool trustWindow = true;
 
     static const int kBatchVertices = 4000;
     static const int kBatchQuads = 1000;
 
 private:
-    void ApplyState(const GLRenderState& st);
+    struct Cmd;
+    struct Frame;
+    struct Program {
+        uint32_t id = 0;
+        int uMvp = -1, uFactor = -1, uScale0 = -1, uScale1 = -1, uDepth = -1;
+    };
+    // What the device knows of a texture name: how its coordinates are scaled, and a count of
+    // the changes of its contents (kept draws that sample it are kept only while it stands).
+    struct TexInfo {
+        bool rect = false;                      // a rectangle texture, sampled in texels
+        float scale[2] = {1.0f, 1.0f};          // coordinates to what the sampler takes
+        float texel[2] = {1.0f, 1.0f};          // coordinates to texels
+        int w = 0, h = 0;                       // as made
+        bool mipmaps = false;
+        int opaque[4] = {0, 0, 0, 0};           // texels known opaque (x0, y0, x1, y1)
+        int seen[4] = {0, 0, 0, 0};             // and beyond which all have alpha 0
+        bool seenKnown = false;
+        uint32_t version = 0;
+    };
+    // Fragment programs: by colour operation, the kinds of textures 0 and 1 (none, normal,
+    // rectangle), alpha test, and what a census counts (0 nothing: the game's own; 1 texels of
+    // alpha 0; 2 fragments of alpha 1).
+    static const int kModes = 5;
+    static const int kPrograms = kModes * 3 * 3 * 2 * 3;
+    const Program* ProgramFor(int mode, int tex0, int tex1, bool alphaTest, int census);
+    int Kind(uint32_t tex) const;
+    uint32_t Target(uint32_t tex) const;
+    TexInfo& Info(uint32_t tex);
+    void Touched(uint32_t tex);
+
+    // How a draw meets the depth buffer when the frame masks it to some cells of the window: not
+    // at all (its own state), or at a depth of its own, written or tested.
+    struct Mask {
+        int func = 0;           // 0 none, else the GL depth function of the test
+        bool write = false;
+        bool colour = true;     // colours written
+        float depth = -1.0f;    // the depth every fragment takes (below 0: the vertices' own)
+    };
+    void ApplyState(const GLRenderState& st, int census = 0, const Mask* mask = nullptr);
     void BindBatchLayout(uint32_t vbo, int stride, bool dual, size_t offset);
     size_t StreamVertices(const void* data, size_t bytes);
+    // The draws of the frame: recorded while the window is bound, drawn when it is presented
+    // (or as soon as anything else needs the window or a texture a recorded draw samples).
+    bool Recording() const;
+    Cmd& Record(int kind, const GLRenderState* st, const void* data, size_t bytes);
+    void Submit();   // draws the draw just recorded at once unless the frame is being recorded
+    // Draws a recorded draw (its vertices at v), with the census's fragments kept out when
+    // census is set, masked by depth, and only inside clip (when not empty).
+    void Execute(const Cmd& c, const uint8_t* v, int census = 0, const Mask* mask = nullptr, const int* clip = nullptr);
+    void Count(const Cmd& c, const uint8_t* v, const Mask* mask = nullptr, const int* clip = nullptr);
+    void DrawRecorded(bool mayReuse);
+    void DropKept();
+    // The parts of drawing a frame over the kept draws (GLDeviceFrame.cpp).
+    void Describe(bool boxes);
+    GLBox Seen(const uint8_t* quad, const Cmd& cmd, const TexInfo& t) const;
+    bool MakeKept(int w, int h);
+    void DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask);
+    void FillDepth(const std::vector<float>& cellDepth, float rest);
+    void ReadProbes(bool check);
+    bool SoftwareKeepsBack();
+    uint32_t nearest_ = 0;      // a sampler that takes texels whole (copies from the kept draws)
+    void BindKept(bool on);
+    bool intoKept_ = false;
+
     static const size_t kRingBytes = 4u << 20;
     size_t ringOffset_ = 0;
 
     void* window_ = nullptr;
     void* context_ = nullptr;
-    struct Program {
-        uint32_t id = 0;
-        int uMvp = -1, uHasTex1 = -1, uFactor = -1;
-    };
-    static const int kModes = 5;
-    Program programs_[kModes][4];   // by colour operation, then texture 0 (bit 0) and alpha test (bit 1)
+    Program programs_[kPrograms];
+    uint32_t vertexShader_ = 0;
+    std::vector<TexInfo> texInfo_;  // by GL name
+    std::vector<uint32_t> bufferVersion_;  // by GL name
     uint32_t vao_ = 0;
     uint32_t batchVbo_ = 0;
     uint32_t quadIbo_ = 0;
     uint32_t sampler_ = 0;
     bool filterLinear_ = true;
+    float anisotropy_ = 1.0f;
+    uint32_t samplerVersion_ = 0;
+    int viewport_[4] = {0, 0, 0, 0};
     GLSurface back_;            // the window; width and height are the back buffer's
     const GLSurface* bound_ = nullptr;
     int boundW_ = 0, boundH_ = 0;
+
+    bool reuse_ = true;
+    GLCensus* census_ = nullptr;
+    std::unique_ptr<Frame> frame_;
 };
 
 }  // namespace plat

@@ -108,6 +108,9 @@ bool MixerBuffer::Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1,
     return true;
 }
 
+// Streams lock a little at a time, again and again: a copy that small is kept for the next lock.
+static const size_t kKeptStaging = 64 * 1024;
+
 bool MixerBuffer::Unlock() {
     std::lock_guard<std::mutex> l(m_owner->m_mutex);
     if (!m_locked) return false;
@@ -117,6 +120,8 @@ bool MixerBuffer::Unlock() {
     std::memcpy(m_data.data() + m_lockOffset, m_staging.data(), first);
     if (first < bytes) std::memcpy(m_data.data(), m_staging.data() + first, bytes - first);
     m_locked = false;
+    // A whole sound is locked once, to be filled: its copy would stay as large as the sound.
+    if (m_staging.capacity() > kKeptStaging) std::vector<uint8_t>().swap(m_staging);
     return true;
 }
 

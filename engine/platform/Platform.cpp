@@ -146,7 +146,9 @@ bool DesktopSize(int* w, int* h) {
     return true;
 }
 
-static int s_windowW = 0, s_windowH = 0;
+static int s_windowW = 0, s_windowH = 0, s_windowAlpha = 0;
+
+void SetWindowAlphaBits(int bits) { s_windowAlpha = bits > 0 ? bits : 0; }
 
 void SetWindowSizeOverride(int w, int h) {
     s_windowW = w > 0 && h > 0 ? w : 0;
@@ -178,6 +180,7 @@ void* CreateWindow(const char* titleUtf8, int w, int h, bool fullscreen, bool de
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? 16 : 0);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, s_windowAlpha);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* win = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

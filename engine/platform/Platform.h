@@ -82,6 +82,9 @@ void* CreateWindow(const char* titleUtf8, int w, int h, bool fullscreen, bool de
 // window manager that sizes the window itself.
 void SetWindowSizeOverride(int w, int h);
 void ApplyWindowSizeOverride(int* w, int* h);
+// Tests: the next windows ask for a framebuffer with this many alpha bits (0: whatever the
+// display offers), standing in for a desktop whose visuals carry alpha.
+void SetWindowAlphaBits(int bits);
 // Shows or hides the system pointer over the game's windows.
 void ShowSystemCursor(bool show);
 // The window's size in window pixels (mouse coordinates); false without a window.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -352,6 +353,7 @@ TEST_F(GfxGL, FlushRulesByDrawCalls) {
         {"1334 triangles", [](pyxTexture, pyxTexture) {
              pyxTriangle t{};
              t.blend = PYX_BLEND_DEFAULT;
+             for (pyxVertex& v : t.v) v.col = 0xFFFFFFFF;
              for (int i = 0; i < 1334; ++i) E()->Gfx_RenderTriangle(&t);
          }, 2},
         {"quads, a line, a triangle", [](pyxTexture a, pyxTexture) {
@@ -361,8 +363,15 @@ TEST_F(GfxGL, FlushRulesByDrawCalls) {
              E()->Gfx_RenderLine(0, 0, 1, 1);
              pyxTriangle t{};
              t.blend = PYX_BLEND_DEFAULT;
+             for (pyxVertex& v : t.v) v.col = 0xFFFFFFFF;
              E()->Gfx_RenderTriangle(&t);
          }, 3},
+        // Fragments of alpha 0 blend to the pixels already there: such a batch is not drawn.
+        {"a batch wholly of alpha 0, normal and additive", [](pyxTexture a, pyxTexture) {
+             pyxQuad q = Quad(0, 0, 1, 1, a, PYX_BLEND_DEFAULT, 0x00FFFFFF), r = Quad(0, 0, 1, 1, a, 0, 0x00FFFFFF);
+             E()->Gfx_RenderQuad(&q);
+             E()->Gfx_RenderQuad(&r);
+         }, 0},
         {"transform and clipping flush", [](pyxTexture a, pyxTexture) {
              pyxQuad q = Quad(0, 0, 1, 1, a, PYX_BLEND_DEFAULT);
              E()->Gfx_RenderQuad(&q);
@@ -574,6 +583,96 @@ TEST_F(GfxGL, TextureSizesLockAndFree) {
     EXPECT_EQ(E()->Texture_Lock(c), nullptr);
 }
 
+// A picture whose size is not a power of two lives on the device at its own size, while callers
+// go on addressing it inside the padded power-of-two texture (the size they read, 8 x 4 for a
+// 5 x 3 picture, and coordinates up to 5/8 and 3/4 for the whole picture). Drawn whole at its own
+// size, scaled, shifted by part of a pixel, turned, in part, and with coordinates running into the
+// margin, it gives the pixels of the same picture padded with transparent black into a texture of
+// the padded size, as pictures were kept before, under both filter settings: exactly where texels
+// meet pixels one to one, and elsewhere within the rounding by which the rasteriser's filtering
+// of a power-of-two texture differs from that of any other size (at most 2 of 255).
+TEST_F(GfxGL, PictureAtItsOwnSizeDrawsAsItsPaddedTexture) {
+    const int w = 5, h = 3;
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (int i = 0; i < w * h; ++i)
+        px[size_t(i)] = (i % 4 == 3 ? 0x80000000u : 0xFF000000u) | (uint32_t(i * 0x1137u * 97u) & 0xFFFFFFu);
+    std::vector<uint8_t> png = MakeRgbaPng(w, h, px);
+    pyxTexture own = Keep(E()->Texture_Load(reinterpret_cast<const char*>(png.data()), uint32_t(png.size())));
+    ASSERT_NE(own, 0u);
+    ASSERT_EQ(E()->Texture_GetWidth(own), 8);
+    ASSERT_EQ(E()->Texture_GetHeight(own), 4);
+    EXPECT_EQ(G()->Find(own)->devW, 6);
+    EXPECT_EQ(G()->Find(own)->devH, 4);
+    // The padded texture, as it was: made empty at the padded size and filled through a lock.
+    pyxTexture padded = Keep(E()->Texture_Create(8, 4));
+    uint32_t* p = E()->Texture_Lock(padded, false);
+    ASSERT_NE(p, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p[y * 8 + x] = px[size_t(y) * w + x];
+    E()->Texture_Unlock(padded);
+
+    const float u1 = 5.0f / 8.0f, v1 = 3.0f / 4.0f;   // CSprite's coordinates of the whole picture
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        float turn;   // radians about the quad's first corner
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"own size", 10, 10, 15, 13, 0, 0, u1, v1, 0, 0},
+        {"own size, shifted by a third of a pixel", 10.33f, 10.66f, 15.33f, 13.66f, 0, 0, u1, v1, 0, 2},
+        {"magnified 7 x 9", 10, 10, 45, 37, 0, 0, u1, v1, 0, 2},
+        {"reduced to 0.6", 10, 10, 13, 11.8f, 0, 0, u1, v1, 0, 2},
+        {"the whole padded texture", 10, 10, 58, 42, 0, 0, 1, 1, 0, 2},
+        {"a part", 10, 10, 40, 30, 0.1f, 0.2f, 0.45f, 0.6f, 0, 2},
+        {"turned", 30, 10, 70, 34, 0, 0, u1, v1, 0.6f, 2},
+    };
+    for (bool linear : {true, false}) {
+        E()->System_SetStateBool(PYX_TEXTUREFILTER, linear);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (linear ? ", linear" : ", anisotropic"));
+            std::vector<uint32_t> got[2];
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_TRUE(E()->Gfx_BeginScene());
+                E()->Gfx_Clear(0xFF306090);
+                pyxQuad q = Quad(c.x0, c.y0, c.x1, c.y1, k ? padded : own, PYX_BLEND_DEFAULT, 0xFFFFFFFF, c.u0, c.v0,
+                                 c.u1, c.v1);
+                const float cs = std::cos(c.turn), sn = std::sin(c.turn);
+                for (pyxVertex& v : q.v) {
+                    const float dx = v.x - c.x0, dy = v.y - c.y0;
+                    v.x = c.x0 + cs * dx - sn * dy;
+                    v.y = c.y0 + sn * dx + cs * dy;
+                }
+                E()->Gfx_RenderQuad(&q);
+                E()->Gfx_EndScene();
+                got[k].resize(80 * 60);
+                G()->dev->BindSurface(G()->dev->BackBuffer());
+                G()->dev->ReadPixels(0, 0, 80, 60, got[k].data());
+            }
+            int worst = 0;
+            for (size_t i = 0; i < got[0].size(); ++i)
+                for (int s : {24, 16, 8, 0})
+                    worst = std::max(worst, std::abs(Channel(got[0][i], s) - Channel(got[1][i], s)));
+            EXPECT_LE(worst, c.tolerance);
+        }
+    }
+    E()->System_SetStateBool(PYX_TEXTUREFILTER, true);
+    // A lock still sees rows the padded width apart, the margin transparent, and an unlock
+    // brings what was written inside the picture to the device.
+    p = E()->Texture_Lock(own, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[8 + 4], px[5 + 4]);
+    EXPECT_EQ(p[8 + 5], 0u);
+    p[2 * 8 + 4] = 0xFF00FF00u;
+    E()->Texture_Unlock(own);
+    ASSERT_TRUE(E()->Gfx_BeginScene());
+    E()->Gfx_Clear(0xFF000000);
+    pyxQuad q = Quad(0, 0, 5, 3, own, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 0, 0, u1, v1);
+    E()->Gfx_RenderQuad(&q);
+    E()->Gfx_EndScene();
+    EXPECT_EQ(ReadBack(4, 2), 0xFF00FF00u);
+}
+
 // Pictures live on the device; a CPU copy exists only between Lock and Unlock, and what was
 // written through it stays.
 TEST_F(GfxGL, TexturesKeepNoCpuCopyOutsideALock) {
@@ -633,6 +732,7 @@ TEST_F(GfxGL, OpaqueBatchesSkipBlendingWithTheSamePixels) {
         {"opaque picture, half a texel inside its edge", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, true, true, 0xFF4080C0},
         {"into the transparent margin", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 1.0f, 1.0f, true, false, 0xFF4080C0},
         {"linear up to the picture's edge", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, in, in, true, false, 0xFF4080C0},
+        // Where the device samples anisotropically (not in software, which stays linear).
         {"anisotropic reaches further than half a texel", opaque, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, false, false, 0xFF4080C0},
         {"one translucent texel", translucent, PYX_BLEND_DEFAULT, 0xFFFFFFFF, inside, inside, true, false, 0xFF4080C0},
         {"vertex alpha below 255", opaque, PYX_BLEND_DEFAULT, 0x80FFFFFF, inside, inside, true, false, 0xFF306090},
@@ -649,7 +749,9 @@ TEST_F(GfxGL, OpaqueBatchesSkipBlendingWithTheSamePixels) {
         pyxQuad q = Quad(10, 10, 40, 40, c.tex, c.blend, c.col, 0, 0, c.u1, c.v1);
         E()->Gfx_RenderQuad(&q);
         E()->Gfx_EndScene();
-        EXPECT_EQ(G()->dev->unblendedDraws - before, c.unblended ? 1u : 0u);
+        const bool anisotropicCase = !c.linear && c.tex == opaque && c.u1 < 1.0f;
+        const bool unblended = anisotropicCase && !G()->dev->Anisotropic() && c.col == 0xFFFFFFFF && c.blend != 0 ? true : c.unblended;
+        EXPECT_EQ(G()->dev->unblendedDraws - before, unblended ? 1u : 0u);
         EXPECT_TRUE(Near(ReadBack(25, 25), c.want, 2));
     }
     E()->System_SetStateBool(PYX_TEXTUREFILTER, true);

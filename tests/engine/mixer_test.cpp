@@ -1,6 +1,19 @@
 #include "engine/platform/Mixer.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BM_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BM_SANITIZED_HEAP 1
+#endif
+#if BM_SANITIZED_HEAP
+extern "C" size_t __sanitizer_get_current_allocated_bytes();   // the sanitizer's runtime
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -200,6 +213,33 @@ TEST(MixerTest, LockHandsOutTheRegionSplitWhereItWrapsAndUnlockWritesIt) {
     EXPECT_FALSE(b->SetPosition(101));
     EXPECT_TRUE(b->SetPosition(40));
     EXPECT_EQ(Position(b), 40u);
+}
+
+// What the heap holds in use, large blocks included (the sanitizers keep a heap of their own).
+size_t HeapInUse() {
+#if BM_SANITIZED_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+#endif
+}
+
+TEST(MixerTest, AWholeSoundLockedAndUnlockedIsHeldOnce) {
+    Mixer mixer;
+    const uint32_t bytes = 8u << 20;   // 8 MB: some 47 s of 16-bit stereo at 44.1 kHz
+    const size_t before = HeapInUse();
+    MixerBuffer* b = MakeBuffer(mixer, 2, 44100, std::vector<int16_t>(bytes / 2, 3));
+    ASSERT_TRUE(b);
+    const size_t held = HeapInUse() - before;
+    EXPECT_GE(held, size_t(bytes));
+    EXPECT_LT(held, size_t(bytes) * 3 / 2) << "the lock's copy outlives the unlock";
+    // And what it holds is what was written.
+    void* p1 = nullptr;
+    uint32_t n1 = 0;
+    ASSERT_TRUE(b->Lock(bytes - 4, 4, &p1, &n1, nullptr, nullptr));
+    EXPECT_EQ(static_cast<int16_t*>(p1)[1], 3);
+    b->Unlock();
 }
 
 TEST(MixerTest, NoFocusMutesTheOutputWhileTheCursorsGoOn) {
