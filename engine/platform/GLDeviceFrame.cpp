@@ -76,6 +76,17 @@ GLBox Footprint(const uint8_t* v, int stride, int n, const float* m, const int32
     return Intersect(b, whole);
 }
 
+// Whether a vertex at this height (pixels, GL rows) lies on the centre line of a row of pixels,
+// closer than the coarsest subpixel grid a rasteriser may snap it to (1/16 of a pixel). An edge through it (a whole row of
+// centres along a level edge) then meets pixel centres exactly, and the rasteriser gives those
+// to one side of the edge or the other by which way up the framebuffer is: the window and the
+// kept picture, drawn upside down, give them to opposite sides. A quad of even size turned about
+// its middle by a quarter turn lands so.
+bool OnCentreRow(double y) {
+    const double f = y - std::floor(y);
+    return std::fabs(f - 0.5) < 1.0 / 32;
+}
+
 // The pixel centres p + 0.5 of [a, b) (a pixel's breadth inside each edge, for the rasteriser's
 // rounding) whose coordinate, running linearly from ta at a to tb at b, lies in [lo, hi].
 void Centres(double a, double b, double ta, double tb, double lo, double hi, int* p0, int* p1) {
@@ -518,6 +529,7 @@ void GLDevice::Describe(bool withBoxes) {
         c.firstCover = uint32_t(f.covers.size());
         c.boxCount = c.coverCount = 0;
         c.area = 0;
+        c.keepable = true;
         if (!withBoxes) continue;
         const GLBox vp{k.viewport[0] - 1, k.viewport[1] - 1, k.viewport[0] + k.viewport[2] + 1,
                        k.viewport[1] + k.viewport[3] + 1};
@@ -545,6 +557,10 @@ void GLDevice::Describe(bool withBoxes) {
                                  !t->mipmaps && k.colorOp != GLOP_TEXTURE && k.colorOp != GLOP_DUAL && !Anisotropic();
             for (int p = 0; p < k.count; ++p) {
                 const uint8_t* q = v + size_t(p) * per * stride;
+                for (int i = 0; i < per && c.keepable; ++i) {
+                    double px, py;
+                    if (ToPixel(q + size_t(i) * stride, k.mvp, k.viewport, &px, &py) && OnCentreRow(py)) c.keepable = false;
+                }
                 GLBox box = Intersect(window, Footprint(q, stride, per, k.mvp, k.viewport));
                 if (canFade && !box.Empty()) box = Intersect(box, Seen(q, c, *t));
                 f.boxes.push_back(box);
@@ -704,7 +720,7 @@ void GLDevice::Frame::Fill(Plan* p, const std::vector<GLBox>* goneBoxes, const s
             p->keptArea += c.area;
         } else {
             for (uint32_t b = 0; b < c.boxCount; ++b) touch(boxes[c.firstBox + b], i);
-            if (std::binary_search(lastHashes.begin(), lastHashes.end(), c.hash)) {
+            if (c.keepable && std::binary_search(lastHashes.begin(), lastHashes.end(), c.hash)) {
                 p->missed.push_back(c.hash);
                 p->missedArea += c.area;
             }
@@ -890,7 +906,7 @@ void GLDevice::DrawRecorded(bool mayReuse) {
         plan.match.assign(size_t(n), -1);
         std::vector<int> keep;
         for (int i = 0; i < n; ++i)
-            if (std::binary_search(f.lastHashes.begin(), f.lastHashes.end(), f.cmds[size_t(i)].hash)) {
+            if (f.cmds[size_t(i)].keepable && std::binary_search(f.lastHashes.begin(), f.lastHashes.end(), f.cmds[size_t(i)].hash)) {
                 plan.match[size_t(i)] = int(keep.size());
                 keep.push_back(i);
             }
