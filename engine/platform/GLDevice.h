@@ -266,6 +266,9 @@ private:
     uint32_t vertexShader_ = 0;
     std::vector<TexInfo> texInfo_;  // by GL name
     std::vector<uint32_t> bufferVersion_;  // by GL name
+    // The vertex buffers' vertices (24 bytes each, x, y, z first), by GL name: where a mesh
+    // lands is judged as a batch's vertices are.
+    std::vector<std::vector<uint8_t>> bufferVertices_;
     uint32_t vao_ = 0;
     uint32_t batchVbo_ = 0;
     uint32_t quadIbo_ = 0;

@@ -76,15 +76,18 @@ GLBox Footprint(const uint8_t* v, int stride, int n, const float* m, const int32
     return Intersect(b, whole);
 }
 
-// Whether a vertex at this height (pixels, GL rows) lies on the centre line of a row of pixels,
-// closer than the coarsest subpixel grid a rasteriser may snap it to (1/16 of a pixel). An edge through it (a whole row of
-// centres along a level edge) then meets pixel centres exactly, and the rasteriser gives those
-// to one side of the edge or the other by which way up the framebuffer is: the window and the
-// kept picture, drawn upside down, give them to opposite sides. A quad of even size turned about
-// its middle by a quarter turn lands so.
-bool OnCentreRow(double y) {
-    const double f = y - std::floor(y);
-    return std::fabs(f - 0.5) < 1.0 / 32;
+// Whether any of n vertices (`stride` bytes apart, x, y, z first) lies, in the viewport's
+// pixels, on the centre line of a row of pixels, closer than the coarsest subpixel grid a
+// rasteriser may snap it to (1/16 of a pixel). An edge from it meets pixel centres exactly (a
+// level edge a whole row of them), and the rasteriser gives those to one side of the edge or the
+// other by which way up the framebuffer is: the window and the kept picture, drawn upside down,
+// give them to opposite sides. A picture placed at half pixels lands so.
+bool OnCentreRow(const uint8_t* v, int stride, int n, const float* m, const int32_t* vp) {
+    for (int i = 0; i < n; ++i, v += stride) {
+        double px, py;
+        if (ToPixel(v, m, vp, &px, &py) && std::fabs(py - std::floor(py) - 0.5) < 1.0 / 32) return true;
+    }
+    return false;
 }
 
 // The pixel centres p + 0.5 of [a, b) (a pixel's breadth inside each edge, for the rasteriser's
@@ -540,7 +543,16 @@ void GLDevice::Describe(bool withBoxes) {
             f.boxes.push_back(b);
             f.covers.push_back(b);
         } else if (k.kind == CMD_MESH) {
-            f.boxes.push_back(Intersect(window, vp));
+            // Its triangles lie within the hull of the buffer's vertices.
+            const std::vector<uint8_t>* mesh = k.vbo < bufferVertices_.size() ? &bufferVertices_[k.vbo] : nullptr;
+            if (mesh && !mesh->empty()) {
+                const int count = int(mesh->size() / 24);
+                f.boxes.push_back(Intersect(window, Footprint(mesh->data(), 24, count, k.mvp, k.viewport)));
+                c.keepable = !OnCentreRow(mesh->data(), 24, count, k.mvp, k.viewport);
+            } else {
+                f.boxes.push_back(Intersect(window, vp));
+                c.keepable = false;
+            }
         } else {
             const int stride = k.kind == CMD_DUAL ? 32 : 24;
             const int per = k.kind == CMD_DUAL ? 4 : k.primitive;
@@ -557,10 +569,7 @@ void GLDevice::Describe(bool withBoxes) {
                                  !t->mipmaps && k.colorOp != GLOP_TEXTURE && k.colorOp != GLOP_DUAL && !Anisotropic();
             for (int p = 0; p < k.count; ++p) {
                 const uint8_t* q = v + size_t(p) * per * stride;
-                for (int i = 0; i < per && c.keepable; ++i) {
-                    double px, py;
-                    if (ToPixel(q + size_t(i) * stride, k.mvp, k.viewport, &px, &py) && OnCentreRow(py)) c.keepable = false;
-                }
+                if (c.keepable && OnCentreRow(q, stride, per, k.mvp, k.viewport)) c.keepable = false;
                 GLBox box = Intersect(window, Footprint(q, stride, per, k.mvp, k.viewport));
                 if (canFade && !box.Empty()) box = Intersect(box, Seen(q, c, *t));
                 f.boxes.push_back(box);
