@@ -140,6 +140,8 @@ bool GLDevice::Create(void* window, std::string* error) {
     }
     window_ = window;
     context_ = ctx;
+    hasClipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    clipControl_ = hasClipControl_;
 
     vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vertexShader_ || !ProgramFor(GLOP_MODULATE, 1, 0, false, 0)) {

@@ -80,8 +80,8 @@ GLBox Footprint(const uint8_t* v, int stride, int n, const float* m, const int32
 // pixels, on the centre line of a row of pixels, closer than the coarsest subpixel grid a
 // rasteriser may snap it to (1/16 of a pixel). An edge from it meets pixel centres exactly (a
 // level edge a whole row of them), and the rasteriser gives those to one side of the edge or the
-// other by which way up the framebuffer is: the window and the kept picture, drawn upside down,
-// give them to opposite sides. A picture placed at half pixels lands so.
+// other by which way up the framebuffer is: the window and the kept picture, drawn upside down
+// by its transform, give them to opposite sides. A picture placed at half pixels lands so.
 bool OnCentreRow(const uint8_t* v, int stride, int n, const float* m, const int32_t* vp) {
     for (int i = 0; i < n; ++i, v += stride) {
         double px, py;
@@ -228,6 +228,15 @@ void GLDevice::SetFrameReuse(bool on) {
     DropKept();
 }
 
+void GLDevice::SetClipControl(bool on) {
+    on = on && hasClipControl_;
+    if (on == clipControl_) return;
+    if (Recording()) DrawRecorded(false);
+    clipControl_ = on;
+    frame_->Forget();
+    DropKept();
+}
+
 void GLDevice::DropKept() {
     Frame& f = *frame_;
     f.kept.clear();
@@ -282,10 +291,14 @@ bool GLDevice::MakeKept(int w, int h) {
 
 // The kept picture is drawn upside down, its row 0 the window's top row: the window's own
 // framebuffer is drawn so by the driver, and a framebuffer of the other orientation would round
-// the slanting edges of turned pictures onto other pixels.
+// the slanting edges of turned pictures onto other pixels. It is turned by the clip origin at
+// the top where the driver has clip control: the rasteriser then also gives pixel centres that
+// lie on an edge to the side the window's gives them. Else the transform turns it, and draws
+// that meet such centres are drawn every frame instead of kept (see OnCentreRow).
 void GLDevice::BindKept(bool on) {
     glBindFramebuffer(GL_FRAMEBUFFER, on ? frame_->fbo : back_.fbo);
     intoKept_ = on;
+    if (clipControl_) glClipControl(on ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
 // ---- drawing one recorded draw ----------------------------------------------------------------
@@ -334,7 +347,8 @@ void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* m
     int vp[4] = {k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]};
     if (flipH) {
         vp[1] = flipH - vp[1] - vp[3];
-        for (int i : {1, 5, 9, 13}) st.mvp[i] = -st.mvp[i];
+        if (!clipControl_)
+            for (int i : {1, 5, 9, 13}) st.mvp[i] = -st.mvp[i];
     }
     // A lone picture quad with an opaque inside is drawn there without blending (the same
     // pixels: normal blending of alpha 1 gives the fragment itself) and blended around it.
@@ -543,15 +557,16 @@ void GLDevice::Describe(bool withBoxes) {
             f.boxes.push_back(b);
             f.covers.push_back(b);
         } else if (k.kind == CMD_MESH) {
-            // Its triangles lie within the hull of the buffer's vertices.
+            // Its triangles lie within the hull of the buffer's vertices (judged where it
+            // matters, else anywhere in the viewport).
             const std::vector<uint8_t>* mesh = k.vbo < bufferVertices_.size() ? &bufferVertices_[k.vbo] : nullptr;
-            if (mesh && !mesh->empty()) {
+            if (!clipControl_ && mesh && !mesh->empty()) {
                 const int count = int(mesh->size() / 24);
                 f.boxes.push_back(Intersect(window, Footprint(mesh->data(), 24, count, k.mvp, k.viewport)));
                 c.keepable = !OnCentreRow(mesh->data(), 24, count, k.mvp, k.viewport);
             } else {
                 f.boxes.push_back(Intersect(window, vp));
-                c.keepable = false;
+                c.keepable = clipControl_;
             }
         } else {
             const int stride = k.kind == CMD_DUAL ? 32 : 24;
@@ -569,7 +584,7 @@ void GLDevice::Describe(bool withBoxes) {
                                  !t->mipmaps && k.colorOp != GLOP_TEXTURE && k.colorOp != GLOP_DUAL && !Anisotropic();
             for (int p = 0; p < k.count; ++p) {
                 const uint8_t* q = v + size_t(p) * per * stride;
-                if (c.keepable && OnCentreRow(q, stride, per, k.mvp, k.viewport)) c.keepable = false;
+                if (c.keepable && !clipControl_ && OnCentreRow(q, stride, per, k.mvp, k.viewport)) c.keepable = false;
                 GLBox box = Intersect(window, Footprint(q, stride, per, k.mvp, k.viewport));
                 if (canFade && !box.Empty()) box = Intersect(box, Seen(q, c, *t));
                 f.boxes.push_back(box);

@@ -290,28 +290,36 @@ TEST(ScreensReadBack, PicturesAndMeshesAtHalfPixelsDrawTheSameOverTheKeptPicture
         for (int x = 0; x < 64; ++x) p[y * pitch + x] = 0xFF0000C0u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8;
     e->Texture_Unlock(scene.picture);
     // Drawn until the frames go over the kept draws, then once over the kept picture copied
-    // whole, and once plainly.
+    // whole, and once plainly; the kept picture turned by the clip origin, and by the transform
+    // alone as where the driver has no clip control.
     int frame = 0;
-    for (; frame < 60 && d->framesOverKept < 5; ++frame) ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
-    ASSERT_GE(d->framesOverKept, 5u);
-    d->trustWindow = false;
-    const uint64_t overKept = d->framesOverKept;
-    ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
-    d->trustWindow = true;
-    EXPECT_GT(d->framesOverKept, overKept);
-    int w = 0, h = 0;
-    const std::vector<uint32_t> kept = Window(&w, &h);
-    d->SetFrameReuse(false);
-    ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
-    d->SetFrameReuse(true);
-    const std::vector<uint32_t> plain = Window(&w, &h);
-    ASSERT_EQ(kept.size(), plain.size());
-    long long differing = 0;
-    for (size_t i = 0; i < plain.size(); ++i) differing += kept[i] != plain[i];
-    EXPECT_EQ(differing, 0) << "of " << w << " x " << h;
-    // The picture and the mesh show inside their first rows.
-    EXPECT_NE(plain[size_t(201) * w + 320], 0xFF203040u);
-    EXPECT_NE(plain[size_t(401) * w + 620], 0xFF203040u);
+    for (bool clipControl : {true, false}) {
+        SCOPED_TRACE(clipControl ? "clip control" : "no clip control");
+        d->SetClipControl(clipControl);
+        const uint64_t start = d->framesOverKept;
+        for (int i = 0; i < 60 && d->framesOverKept < start + 5; ++i, ++frame)
+            ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
+        ASSERT_GE(d->framesOverKept, start + 5);
+        d->trustWindow = false;
+        const uint64_t overKept = d->framesOverKept;
+        ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
+        d->trustWindow = true;
+        EXPECT_GT(d->framesOverKept, overKept);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> kept = Window(&w, &h);
+        d->SetFrameReuse(false);
+        ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
+        d->SetFrameReuse(true);
+        const std::vector<uint32_t> plain = Window(&w, &h);
+        ASSERT_EQ(kept.size(), plain.size());
+        long long differing = 0;
+        for (size_t i = 0; i < plain.size(); ++i) differing += kept[i] != plain[i];
+        EXPECT_EQ(differing, 0) << "of " << w << " x " << h;
+        // The picture and the mesh show inside their first rows.
+        EXPECT_NE(plain[size_t(201) * w + 320], 0xFF203040u);
+        EXPECT_NE(plain[size_t(401) * w + 620], 0xFF203040u);
+    }
+    d->SetClipControl(true);
     pyxDirectDevice* dev = nullptr;
     if (e->Gfx_BeginScene() && e->Gfx_BeginDirectAccess(&dev, nullptr)) {
         dev->ReleaseBuffer(scene.vb);
