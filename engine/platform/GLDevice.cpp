@@ -140,6 +140,8 @@ bool GLDevice::Create(void* window, std::string* error) {
     }
     window_ = window;
     context_ = ctx;
+    hasClipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    clipControl_ = hasClipControl_;
 
     vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vertexShader_ || !ProgramFor(GLOP_MODULATE, 1, 0, false, 0)) {
@@ -249,6 +251,7 @@ void GLDevice::Destroy() {
     nearest_ = 0;
     texInfo_.clear();
     bufferVersion_.clear();
+    bufferVertices_.clear();
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (batchVbo_) glDeleteBuffers(1, &batchVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -744,9 +747,12 @@ uint32_t GLDevice::CreateBuffer(bool indices, const void* data, size_t bytes) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, b);
     glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    (void)indices;
     if (bufferVersion_.size() <= b) bufferVersion_.resize(size_t(b) + 1, 0);
     ++bufferVersion_[b];
+    if (bufferVertices_.size() <= b) bufferVertices_.resize(size_t(b) + 1);
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    if (indices) bufferVertices_[b].clear();
+    else bufferVertices_[b].assign(p, p + bytes / 24 * 24);
     return b;
 }
 
@@ -756,6 +762,7 @@ void GLDevice::DeleteBuffer(uint32_t buffer) {
     GLuint b = buffer;
     glDeleteBuffers(1, &b);
     if (buffer < bufferVersion_.size()) ++bufferVersion_[buffer];
+    if (buffer < bufferVertices_.size()) std::vector<uint8_t>().swap(bufferVertices_[buffer]);
 }
 
 void GLDevice::DrawMesh(uint32_t vertexBuffer, uint32_t indexBuffer, int triangleCount, const GLRenderState& st) {

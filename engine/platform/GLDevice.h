@@ -188,6 +188,9 @@ public:
     uint64_t framesOverKept = 0, framesKeptAnew = 0, framesOverWindow = 0;
     // Tests: false, a frame never starts from what the window held, but from the kept picture.
     bool trustWindow = true;
+    // Whether the kept picture is turned upside down by the clip origin, where the driver can
+    // (on by default), or by the transform alone, as on drivers that cannot. Keeps anew.
+    void SetClipControl(bool on);
 
     static const int kBatchVertices = 4000;
     static const int kBatchQuads = 1000;
@@ -256,6 +259,8 @@ private:
     uint32_t nearest_ = 0;      // a sampler that takes texels whole (copies from the kept draws)
     void BindKept(bool on);
     bool intoKept_ = false;
+    bool hasClipControl_ = false;   // the driver can take the clip origin at the top
+    bool clipControl_ = false;      // and the kept picture is turned so (see BindKept)
 
     static const size_t kRingBytes = 4u << 20;
     size_t ringOffset_ = 0;
@@ -266,6 +271,9 @@ private:
     uint32_t vertexShader_ = 0;
     std::vector<TexInfo> texInfo_;  // by GL name
     std::vector<uint32_t> bufferVersion_;  // by GL name
+    // The vertex buffers' vertices (24 bytes each, x, y, z first), by GL name: where the kept
+    // picture is drawn without clip control, where a mesh lands is judged as a batch's vertices are.
+    std::vector<std::vector<uint8_t>> bufferVertices_;
     uint32_t vao_ = 0;
     uint32_t batchVbo_ = 0;
     uint32_t quadIbo_ = 0;

@@ -76,6 +76,20 @@ GLBox Footprint(const uint8_t* v, int stride, int n, const float* m, const int32
     return Intersect(b, whole);
 }
 
+// Whether any of n vertices (`stride` bytes apart, x, y, z first) lies, in the viewport's
+// pixels, on the centre line of a row of pixels, closer than the coarsest subpixel grid a
+// rasteriser may snap it to (1/16 of a pixel). An edge from it meets pixel centres exactly (a
+// level edge a whole row of them), and the rasteriser gives those to one side of the edge or the
+// other by which way up the framebuffer is: the window and the kept picture, drawn upside down
+// by its transform, give them to opposite sides. A picture placed at half pixels lands so.
+bool OnCentreRow(const uint8_t* v, int stride, int n, const float* m, const int32_t* vp) {
+    for (int i = 0; i < n; ++i, v += stride) {
+        double px, py;
+        if (ToPixel(v, m, vp, &px, &py) && std::fabs(py - std::floor(py) - 0.5) < 1.0 / 32) return true;
+    }
+    return false;
+}
+
 // The pixel centres p + 0.5 of [a, b) (a pixel's breadth inside each edge, for the rasteriser's
 // rounding) whose coordinate, running linearly from ta at a to tb at b, lies in [lo, hi].
 void Centres(double a, double b, double ta, double tb, double lo, double hi, int* p0, int* p1) {
@@ -214,6 +228,15 @@ void GLDevice::SetFrameReuse(bool on) {
     DropKept();
 }
 
+void GLDevice::SetClipControl(bool on) {
+    on = on && hasClipControl_;
+    if (on == clipControl_) return;
+    if (Recording()) DrawRecorded(false);
+    clipControl_ = on;
+    frame_->Forget();
+    DropKept();
+}
+
 void GLDevice::DropKept() {
     Frame& f = *frame_;
     f.kept.clear();
@@ -268,10 +291,14 @@ bool GLDevice::MakeKept(int w, int h) {
 
 // The kept picture is drawn upside down, its row 0 the window's top row: the window's own
 // framebuffer is drawn so by the driver, and a framebuffer of the other orientation would round
-// the slanting edges of turned pictures onto other pixels.
+// the slanting edges of turned pictures onto other pixels. It is turned by the clip origin at
+// the top where the driver has clip control: the rasteriser then also gives pixel centres that
+// lie on an edge to the side the window's gives them. Else the transform turns it, and draws
+// that meet such centres are drawn every frame instead of kept (see OnCentreRow).
 void GLDevice::BindKept(bool on) {
     glBindFramebuffer(GL_FRAMEBUFFER, on ? frame_->fbo : back_.fbo);
     intoKept_ = on;
+    if (clipControl_) glClipControl(on ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
 // ---- drawing one recorded draw ----------------------------------------------------------------
@@ -320,7 +347,8 @@ void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* m
     int vp[4] = {k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]};
     if (flipH) {
         vp[1] = flipH - vp[1] - vp[3];
-        for (int i : {1, 5, 9, 13}) st.mvp[i] = -st.mvp[i];
+        if (!clipControl_)
+            for (int i : {1, 5, 9, 13}) st.mvp[i] = -st.mvp[i];
     }
     // A lone picture quad with an opaque inside is drawn there without blending (the same
     // pixels: normal blending of alpha 1 gives the fragment itself) and blended around it.
@@ -518,6 +546,7 @@ void GLDevice::Describe(bool withBoxes) {
         c.firstCover = uint32_t(f.covers.size());
         c.boxCount = c.coverCount = 0;
         c.area = 0;
+        c.keepable = true;
         if (!withBoxes) continue;
         const GLBox vp{k.viewport[0] - 1, k.viewport[1] - 1, k.viewport[0] + k.viewport[2] + 1,
                        k.viewport[1] + k.viewport[3] + 1};
@@ -528,7 +557,17 @@ void GLDevice::Describe(bool withBoxes) {
             f.boxes.push_back(b);
             f.covers.push_back(b);
         } else if (k.kind == CMD_MESH) {
-            f.boxes.push_back(Intersect(window, vp));
+            // Its triangles lie within the hull of the buffer's vertices (judged where it
+            // matters, else anywhere in the viewport).
+            const std::vector<uint8_t>* mesh = k.vbo < bufferVertices_.size() ? &bufferVertices_[k.vbo] : nullptr;
+            if (!clipControl_ && mesh && !mesh->empty()) {
+                const int count = int(mesh->size() / 24);
+                f.boxes.push_back(Intersect(window, Footprint(mesh->data(), 24, count, k.mvp, k.viewport)));
+                c.keepable = !OnCentreRow(mesh->data(), 24, count, k.mvp, k.viewport);
+            } else {
+                f.boxes.push_back(Intersect(window, vp));
+                c.keepable = clipControl_;
+            }
         } else {
             const int stride = k.kind == CMD_DUAL ? 32 : 24;
             const int per = k.kind == CMD_DUAL ? 4 : k.primitive;
@@ -545,6 +584,7 @@ void GLDevice::Describe(bool withBoxes) {
                                  !t->mipmaps && k.colorOp != GLOP_TEXTURE && k.colorOp != GLOP_DUAL && !Anisotropic();
             for (int p = 0; p < k.count; ++p) {
                 const uint8_t* q = v + size_t(p) * per * stride;
+                if (c.keepable && !clipControl_ && OnCentreRow(q, stride, per, k.mvp, k.viewport)) c.keepable = false;
                 GLBox box = Intersect(window, Footprint(q, stride, per, k.mvp, k.viewport));
                 if (canFade && !box.Empty()) box = Intersect(box, Seen(q, c, *t));
                 f.boxes.push_back(box);
@@ -704,7 +744,7 @@ void GLDevice::Frame::Fill(Plan* p, const std::vector<GLBox>* goneBoxes, const s
             p->keptArea += c.area;
         } else {
             for (uint32_t b = 0; b < c.boxCount; ++b) touch(boxes[c.firstBox + b], i);
-            if (std::binary_search(lastHashes.begin(), lastHashes.end(), c.hash)) {
+            if (c.keepable && std::binary_search(lastHashes.begin(), lastHashes.end(), c.hash)) {
                 p->missed.push_back(c.hash);
                 p->missedArea += c.area;
             }
@@ -890,7 +930,7 @@ void GLDevice::DrawRecorded(bool mayReuse) {
         plan.match.assign(size_t(n), -1);
         std::vector<int> keep;
         for (int i = 0; i < n; ++i)
-            if (std::binary_search(f.lastHashes.begin(), f.lastHashes.end(), f.cmds[size_t(i)].hash)) {
+            if (f.cmds[size_t(i)].keepable && std::binary_search(f.lastHashes.begin(), f.lastHashes.end(), f.cmds[size_t(i)].hash)) {
                 plan.match[size_t(i)] = int(keep.size());
                 keep.push_back(i);
             }

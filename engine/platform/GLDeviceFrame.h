@@ -45,6 +45,9 @@ struct GLDevice::Cmd {
     uint32_t firstBox = 0, boxCount = 0;
     uint32_t firstCover = 0, coverCount = 0;
     long long area = 0;                    // how many pixels it may touch, at most
+    // Whether the kept picture would hold the same pixels of it as the window: not so where a
+    // vertex lies on the centre line of a row of pixels (see OnCentreRow).
+    bool keepable = true;
 
     GLRenderState State() const;
 };

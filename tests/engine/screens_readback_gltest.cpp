@@ -23,9 +23,11 @@
 #include "minigames/hog/CHog.h"
 #include "minigames/solitaire/CSolitaire.h"
 #include "tests/support/E2EScript.h"
+#include "engine/Matrix4.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -218,4 +220,114 @@ TEST(ScreensReadBack, EveryScreenDrawsTheSamePixelsAsEveryBatchBlendedFromPadded
             EXPECT_EQ(w.differing, 0) << w.name << ": of " << script.width << " x " << script.height
                                       << ", by up to " << w.worst;
     }
+}
+
+namespace {
+
+// A frame of its own: a background, a picture and a mesh placed at half pixels (their level edges
+// on the centre lines of pixel rows, where the window and the kept picture, upside down, would
+// give the row to opposite sides), and a corner that changes every frame.
+struct HalfPixelScene {
+    pyxTexture picture = 0;
+    pyxBuffer vb = 0, ib = 0;   // the mesh, made once: a buffer made anew is another mesh
+};
+
+void HalfPixelFrame(PYX* e, HalfPixelScene* scene, int frame) {
+    ASSERT_TRUE(e->Gfx_BeginScene());
+    e->Gfx_Clear(0xFF000000);
+    auto quad = [&](float x0, float y0, float x1, float y1, pyxTexture tex, uint32_t col) {
+        pyxQuad q;
+        q.v[0] = {x0, y0, 0.5f, col, 0, 0};
+        q.v[1] = {x1, y0, 0.5f, col, 1, 0};
+        q.v[2] = {x1, y1, 0.5f, col, 1, 1};
+        q.v[3] = {x0, y1, 0.5f, col, 0, 1};
+        q.tex = tex;
+        q.blend = PYX_BLEND_DEFAULT;
+        e->Gfx_RenderQuad(&q);
+    };
+    quad(0, 0, 1024, 768, 0, 0xFF203040);
+    quad(300.5f, 200.5f, 364.5f, 264.5f, scene->picture, 0xFFFFFFFF);
+    quad(0, 0, 32, 32, 0, 0xFF000000u | (uint32_t(frame) * 40503u & 0xFFFFFFu));
+    pyxDirectDevice* dev = nullptr;
+    ASSERT_TRUE(e->Gfx_BeginDirectAccess(&dev, nullptr));
+    if (!scene->vb) {
+        const pyxVertex verts[4] = {{0, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {64, 0, 0.5f, 0xFFFFFFFF, 1, 0},
+                                    {64, 64, 0.5f, 0xFFFFFFFF, 1, 1}, {0, 64, 0.5f, 0xFFFFFFFF, 0, 1}};
+        const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+        scene->vb = dev->CreateVertexBuffer(verts, 4);
+        scene->ib = dev->CreateIndexBuffer(idx, 6);
+    }
+    dev->SaveState();
+    const pyxMatrix world = Matrix4::Translate(600.5f, 400.5f, 0).ToPyx();
+    dev->SetTransform(PYX_TRANSFORM_WORLD, world);
+    dev->SetTexture(scene->picture);
+    dev->DrawIndexedTriangles(scene->vb, 4, scene->ib, 2);
+    dev->RestoreState();
+    e->Gfx_EndDirectAccess();
+    e->Gfx_EndScene();
+}
+
+}  // namespace
+
+TEST(ScreensReadBack, PicturesAndMeshesAtHalfPixelsDrawTheSameOverTheKeptPicture) {
+    PYX* e = pyxCreate(PYX_VERSION);
+    ASSERT_NE(e, nullptr);
+    e->System_SetStateInt(PYX_SCREENWIDTH, 1024);
+    e->System_SetStateInt(PYX_SCREENHEIGHT, 768);
+    e->System_SetStateBool(PYX_WINDOWED, true);
+    e->System_SetStateBool(PYX_SHOWSPLASH, false);
+    e->System_SetStateBool(PYX_USESOUND, false);
+    e->System_SetStateBool(PYX_ZBUFFER, true);   // the window's depth masks what is drawn over the kept draws
+    e->System_SetStateBool(PYX_ZENABLE, false);
+    ASSERT_TRUE(e->System_Initiate()) << e->System_GetErrorMessage();
+    plat::GLDevice* d = g_pPyxImpl->gfx->dev;
+    HalfPixelScene scene;
+    scene.picture = e->Texture_Create(64, 64);
+    uint32_t* p = e->Texture_Lock(scene.picture, false);
+    ASSERT_NE(p, nullptr);
+    const int pitch = e->Texture_GetWidth(scene.picture);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) p[y * pitch + x] = 0xFF0000C0u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8;
+    e->Texture_Unlock(scene.picture);
+    // Drawn until the frames go over the kept draws, then once over the kept picture copied
+    // whole, and once plainly; the kept picture turned by the clip origin, and by the transform
+    // alone as where the driver has no clip control.
+    int frame = 0;
+    for (bool clipControl : {true, false}) {
+        SCOPED_TRACE(clipControl ? "clip control" : "no clip control");
+        d->SetClipControl(clipControl);
+        const uint64_t start = d->framesOverKept;
+        for (int i = 0; i < 60 && d->framesOverKept < start + 5; ++i, ++frame)
+            ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
+        ASSERT_GE(d->framesOverKept, start + 5);
+        d->trustWindow = false;
+        const uint64_t overKept = d->framesOverKept;
+        ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
+        d->trustWindow = true;
+        EXPECT_GT(d->framesOverKept, overKept);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> kept = Window(&w, &h);
+        d->SetFrameReuse(false);
+        ASSERT_NO_FATAL_FAILURE(HalfPixelFrame(e, &scene, frame));
+        d->SetFrameReuse(true);
+        const std::vector<uint32_t> plain = Window(&w, &h);
+        ASSERT_EQ(kept.size(), plain.size());
+        long long differing = 0;
+        for (size_t i = 0; i < plain.size(); ++i) differing += kept[i] != plain[i];
+        EXPECT_EQ(differing, 0) << "of " << w << " x " << h;
+        // The picture and the mesh show inside their first rows.
+        EXPECT_NE(plain[size_t(201) * w + 320], 0xFF203040u);
+        EXPECT_NE(plain[size_t(401) * w + 620], 0xFF203040u);
+    }
+    d->SetClipControl(true);
+    pyxDirectDevice* dev = nullptr;
+    if (e->Gfx_BeginScene() && e->Gfx_BeginDirectAccess(&dev, nullptr)) {
+        dev->ReleaseBuffer(scene.vb);
+        dev->ReleaseBuffer(scene.ib);
+        e->Gfx_EndDirectAccess();
+    }
+    e->Gfx_EndScene();
+    e->Texture_Free(scene.picture);
+    e->System_Shutdown();
+    e->Release();
 }
