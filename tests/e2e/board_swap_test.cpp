@@ -2,7 +2,6 @@
 // mouse, each a click on a piece and a click on its neighbour. The runs vanish, the pieces fall and
 // refill, cascades resolve, and the board comes to rest with no ready-made run. Screenshots of the
 // board after each swap are kept in the test's folder.
-#include "app/CProfiles.h"
 #include "game/GameCreators.h"
 #include "match3/CM3.h"
 #include "tests/support/E2EScript.h"
@@ -33,7 +32,7 @@ void Hook(int frame) {
     if (!s.Tick(frame, 12000)) return;
     if (s.phase < kBoardMadePhase) {
         // This player has switched the in-level hints off: nothing pops up over the board.
-        if (NewPlayerToBoard(s, frame, "swap") && g_pProfiles) g_pProfiles->SetEnabledHints(false);
+        NewPlayerToBoard(s, frame, "swap", true);
         return;
     }
     CM3* board = g_pM3;

@@ -37,12 +37,9 @@ void Hook(int frame) {
     Script& s = *s_script;
     if (!s.Tick(frame, 60000)) return;
     if (s.phase < kBoardMadePhase) {
-        if (NewPlayerToBoard(s, frame, "bob") && g_pProfiles) {
-            // This player has switched the in-level hints off: its bot plays only a resting
-            // board, and an open hint holds the board still.
-            g_pProfiles->SetEnabledHints(false);
-            s.coinsBefore = g_pProfiles->GetCoins();
-        }
+        // This player has switched the in-level hints off: its bot plays only a resting board, and
+        // an open hint holds the board still.
+        if (NewPlayerToBoard(s, frame, "bob", true) && g_pProfiles) s.coinsBefore = g_pProfiles->GetCoins();
         return;
     }
     CMainMenu* menu = g_pMainMenu;

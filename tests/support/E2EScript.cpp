@@ -4,6 +4,7 @@
 #include "app/CGame.h"
 #include "app/CMainMenu.h"
 #include "app/CPersonage.h"
+#include "app/CProfiles.h"
 #include "app/CWyvernApp.h"
 #include "app/Spine.h"
 #include "framework/Globals.h"
@@ -159,10 +160,11 @@ bool NewPlayerToMenu(ScriptSteps& s, int frame, const char* name, bool shots) {
     return false;
 }
 
-bool NewPlayerToBoard(ScriptSteps& s, int frame, const char* name) {
+bool NewPlayerToBoard(ScriptSteps& s, int frame, const char* name, bool hintsOff) {
     CMainMenu* menu = g_pMainMenu;
     if (s.phase <= kMenuShownPhase) {
         if (NewPlayerToMenu(s, frame, name)) {
+            if (hintsOff && g_pProfiles) g_pProfiles->SetEnabledHints(false);
             ClickPlay();
             s.playClickedAt = frame;
             s.Next("play clicked");

@@ -120,8 +120,9 @@ bool NewPlayerToMenu(ScriptSteps& s, int frame, const char* name, bool shots = f
 
 // A new player's way on to the board of level 1, phases 0 to 4: NewPlayerToMenu, then Play and
 // the opening story read through with its Next button. True in the frame the board is found made
-// (the script then stands in kBoardMadePhase, with one frame to wait).
-bool NewPlayerToBoard(ScriptSteps& s, int frame, const char* name);
+// (the script then stands in kBoardMadePhase, with one frame to wait). With hintsOff the player
+// switches the in-level hints off at the menu, before Play, so that none can open over the board.
+bool NewPlayerToBoard(ScriptSteps& s, int frame, const char* name, bool hintsOff = false);
 
 // ---- the board --------------------------------------------------------------------------------
 
