@@ -271,8 +271,9 @@ private:
     uint32_t vertexShader_ = 0;
     std::vector<TexInfo> texInfo_;  // by GL name
     std::vector<uint32_t> bufferVersion_;  // by GL name
-    // The vertex buffers' vertices (24 bytes each, x, y, z first), by GL name: where the kept
-    // picture is drawn without clip control, where a mesh lands is judged as a batch's vertices are.
+    // The vertex buffers' vertices (24 bytes each, x, y, z first), by GL name, kept only on a driver
+    // without clip control: there, where a mesh lands is judged as a batch's vertices are (a mesh
+    // without them is drawn every frame).
     std::vector<std::vector<uint8_t>> bufferVertices_;
     uint32_t vao_ = 0;
     uint32_t batchVbo_ = 0;
