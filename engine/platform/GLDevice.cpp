@@ -152,9 +152,13 @@ bool GLDevice::Create(void* window, std::string* error) {
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
-    glGenBuffers(1, &batchVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
-    glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+    glGenBuffers(2, rings_);
+    for (uint32_t r : rings_) {
+        glBindBuffer(GL_ARRAY_BUFFER, r);
+        glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+    }
+    ring_ = 0;
+    batchVbo_ = rings_[0];
     ringOffset_ = 0;
 
     // Quad n is drawn as the triangles (4n, 4n+1, 4n+2) and (4n+2, 4n+3, 4n).
@@ -253,7 +257,12 @@ void GLDevice::Destroy() {
     bufferVersion_.clear();
     bufferVertices_.clear();
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
-    if (batchVbo_) glDeleteBuffers(1, &batchVbo_);
+    for (int r = 0; r < 2; ++r) {
+        if (ringFences_[r]) glDeleteSync(static_cast<GLsync>(ringFences_[r]));
+        ringFences_[r] = nullptr;
+        if (rings_[r]) glDeleteBuffers(1, &rings_[r]);
+        rings_[r] = 0;
+    }
     if (vao_) glDeleteVertexArrays(1, &vao_);
     for (Program& p : programs_) {
         if (p.id) glDeleteProgram(p.id);
@@ -696,14 +705,24 @@ void GLDevice::BindBatchLayout(uint32_t vbo, int stride, bool dual, size_t offse
 }
 
 // Writes vertices into the next free stretch of the streaming ring. The stretch is not in use
-// by any queued draw, so the write needs no wait; the ring is orphaned when it wraps.
+// by any queued draw, so the write needs no wait; when the ring is full the other one is taken,
+// once the draws that read it last are done.
 size_t GLDevice::StreamVertices(const void* data, size_t bytes) {
-    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
     size_t at = (ringOffset_ + 95) / 96 * 96;  // fits both vertex strides
     if (at + bytes > kRingBytes) {
-        glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+        ringFences_[ring_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        ring_ ^= 1;
+        batchVbo_ = rings_[ring_];
+        if (ringFences_[ring_]) {
+            GLsync fence = static_cast<GLsync>(ringFences_[ring_]);
+            while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED) {
+            }
+            glDeleteSync(fence);
+            ringFences_[ring_] = nullptr;
+        }
         at = 0;
     }
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
     void* p = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes),
                                GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (p) {

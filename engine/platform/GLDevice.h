@@ -246,6 +246,12 @@ private:
     // census is set, masked by depth, and only inside clip (when not empty).
     void Execute(const Cmd& c, const uint8_t* v, int census = 0, const Mask* mask = nullptr, const int* clip = nullptr);
     void Count(const Cmd& c, const uint8_t* v, const Mask* mask = nullptr, const int* clip = nullptr);
+    // One recorded draw drawn several times over (band by band, or counted pass by pass) streams
+    // its vertices once: the stretch they went to, while `sameDraw_` holds.
+    bool sameDraw_ = false;
+    const uint8_t* streamedFrom_ = nullptr;
+    size_t streamedAt_ = 0, streamedEnd_ = 0;
+    int streamedRing_ = -1;
     void DrawRecorded(bool mayReuse);
     void DropKept();
     // The parts of drawing a frame over the kept draws (GLDeviceFrame.cpp).
@@ -262,8 +268,13 @@ private:
     bool hasClipControl_ = false;   // the driver can take the clip origin at the top
     bool clipControl_ = false;      // and the kept picture is turned so (see BindKept)
 
-    static const size_t kRingBytes = 4u << 20;
+    // Vertices stream through two rings taken in turn: a ring is written again only once the
+    // draws that read it are done (a fence set when it was left), never re-allocated.
+    static const size_t kRingBytes = 2u << 20;
     size_t ringOffset_ = 0;
+    int ring_ = 0;
+    uint32_t rings_[2] = {0, 0};
+    void* ringFences_[2] = {nullptr, nullptr};
 
     void* window_ = nullptr;
     void* context_ = nullptr;
@@ -276,7 +287,7 @@ private:
     // without them is drawn every frame).
     std::vector<std::vector<uint8_t>> bufferVertices_;
     uint32_t vao_ = 0;
-    uint32_t batchVbo_ = 0;
+    uint32_t batchVbo_ = 0;         // the ring being written
     uint32_t quadIbo_ = 0;
     uint32_t sampler_ = 0;
     bool filterLinear_ = true;

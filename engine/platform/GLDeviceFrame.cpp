@@ -393,7 +393,19 @@ void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* m
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
         } else {
             const bool dual = k.kind == CMD_DUAL;
-            if (!streamed) at = StreamVertices(v, k.bytes), streamed = true;
+            if (!streamed) {
+                if (sameDraw_ && v == streamedFrom_ && streamedRing_ == ring_ && streamedEnd_ == ringOffset_ &&
+                    streamedEnd_ - streamedAt_ == k.bytes) {
+                    at = streamedAt_;
+                } else {
+                    at = StreamVertices(v, k.bytes);
+                    streamedFrom_ = v;
+                    streamedAt_ = at;
+                    streamedEnd_ = ringOffset_;
+                    streamedRing_ = ring_;
+                }
+                streamed = true;
+            }
             BindBatchLayout(batchVbo_, dual ? 32 : 24, dual, at);
             if (dual || k.primitive == 4) {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
@@ -763,6 +775,67 @@ void GLDevice::Frame::Fill(Plan* p, const std::vector<GLBox>* goneBoxes, const s
     std::sort(p->missed.begin(), p->missed.end());
 }
 
+// The marked cells as runs along each row (a run goes on over a few unmarked cells), runs in
+// rows one above the other taken together where that adds little. The boxes never overlap: a
+// pixel in two of them would be blended twice. Each box is a draw of its own, and every pixel
+// outside the marked cells that a box takes in is one rasterised and masked for nothing: many
+// boxes cost draws, few cost pixels. Past kMaxBands, the box around them all.
+std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const std::vector<uint8_t>& need, int bottom, int top,
+                           const std::vector<int>& lo, const std::vector<int>& hi) {
+    const int kGap = 3, kMaxBands = 32;
+    struct Band {
+        GLBox box;
+        long long own;   // the pixels of its runs
+        int row;         // the last row it took a run from
+    };
+    std::vector<Band> bands;
+    std::vector<GLBox> runs;
+    auto overlap = [](const GLBox& a, const GLBox& b) { return !Intersect(a, b).Empty(); };
+    for (int r = bottom; r <= top; ++r) {
+        if (hi[size_t(r)] < 0) continue;
+        runs.clear();
+        for (int cc = lo[size_t(r)]; cc <= hi[size_t(r)];) {
+            if (!need[size_t(r) * cells.cols + cc]) {
+                ++cc;
+                continue;
+            }
+            int last = cc;
+            for (int e = cc + 1; e <= hi[size_t(r)] && e - last <= kGap + 1; ++e)
+                if (need[size_t(r) * cells.cols + e]) last = e;
+            const GLBox a = cells.Box(cc, r, w, h), b = cells.Box(last, r, w, h);
+            runs.push_back(GLBox{a.x0, a.y0, b.x1, b.y1});
+            cc = last + 1;
+        }
+        for (size_t j = 0; j < runs.size(); ++j) {
+            const GLBox& run = runs[j];
+            bool taken = false;
+            for (size_t o = 0; o < bands.size() && !taken; ++o) {
+                Band& band = bands[o];
+                if (band.row != r - 1 || band.box.x1 <= run.x0 || run.x1 <= band.box.x0) continue;
+                const GLBox grown{std::min(band.box.x0, run.x0), band.box.y0, std::max(band.box.x1, run.x1), run.y1};
+                if (grown.Area() * 4 > (band.own + run.Area()) * 5) continue;
+                bool clash = false;
+                for (size_t k = 0; k < runs.size() && !clash; ++k) clash = k != j && overlap(grown, runs[k]);
+                for (size_t k = 0; k < bands.size() && !clash; ++k) clash = k != o && overlap(grown, bands[k].box);
+                if (clash) continue;
+                band.box = grown;
+                band.own += run.Area();
+                band.row = r;
+                taken = true;
+            }
+            if (!taken) bands.push_back(Band{run, run.Area(), r});
+        }
+    }
+    std::vector<GLBox> out;
+    for (const Band& b : bands) out.push_back(b.box);
+    if (out.size() > size_t(kMaxBands)) {
+        GLBox all = out[0];
+        for (const GLBox& b : out) all = GLBox{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+        out.assign(1, all);
+    }
+    return out;
+}
+
 // ---- the window kept from frame to frame ----------------------------------------------------------
 
 // Software rasterisers present by copying the back buffer, which keeps what it held.
@@ -869,7 +942,10 @@ void GLDevice::DrawRecorded(bool mayReuse) {
     // first kept draws of a screen must cover the window once over.
     f.steady = !plan.missed.empty() && plan.missed == f.lastMissed ? f.steady + 1 : 0;
     const bool steady = f.steady >= 2 && f.frameNo >= f.waitUntil;
-    if (reusable && steady && plan.missedArea >= (haveKept ? screen / 4 : screen)) mode = 2;
+    // Standing draws of a smaller area are worth keeping too once they have stood a while.
+    const bool worth = plan.missedArea >= (haveKept ? screen / 4 : screen) ||
+                       (haveKept && f.steady >= Frame::kSteadyLong && plan.missedArea >= screen / 64);
+    if (reusable && steady && worth) mode = 2;
 
     // Over the kept draws: from which draw on each cell is drawn, and how it starts.
     std::vector<int> from(nc, -1);           // -1: the cell stands as it is
@@ -1011,9 +1087,9 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             FillDepth(depth, 1.0f);
             Mask m;
             m.func = GL_GREATER;
-            // Each draw inside the cells that draw it by then: row by row of cells, rows of
-            // much the same span taken together, each band clipped to its own span.
+            // Each draw inside the cells that draw it by then.
             std::vector<int> lo(size_t(f.cells.rows)), hi(size_t(f.cells.rows));
+            std::vector<uint8_t> need(nc, 0);
             for (int i = std::max(lowest, 1); i < n; ++i) {
                 const Cmd& c = f.cmds[size_t(i)];
                 std::fill(lo.begin(), lo.end(), INT_MAX);
@@ -1026,6 +1102,7 @@ void GLDevice::DrawRecorded(bool mayReuse) {
                         for (int cc = c0; cc <= c1; ++cc) {
                             const int s = from[size_t(r) * f.cells.cols + cc];
                             if (s < 0 || s > i) continue;
+                            need[size_t(r) * f.cells.cols + cc] = 1;
                             lo[size_t(r)] = std::min(lo[size_t(r)], cc);
                             hi[size_t(r)] = std::max(hi[size_t(r)], cc);
                             top = std::max(top, r);
@@ -1034,43 +1111,16 @@ void GLDevice::DrawRecorded(bool mayReuse) {
                 }
                 if (top < 0) continue;
                 m.depth = drawAt(i);
-                std::vector<GLBox> bands;
-                GLBox band;
-                long long rows = 0;   // the pixels of the band's own rows
-                for (int r = bottom; r <= top + 1; ++r) {
-                    const bool has = r <= top && hi[size_t(r)] >= 0;
-                    GLBox row;
-                    if (has) {
-                        const GLBox a = f.cells.Box(lo[size_t(r)], r, dw, dh), e = f.cells.Box(hi[size_t(r)], r, dw, dh);
-                        row = GLBox{a.x0, a.y0, e.x1, e.y1};
-                    }
-                    if (!band.Empty()) {
-                        const GLBox grown{std::min(band.x0, row.x0), band.y0, std::max(band.x1, row.x1), row.y1};
-                        if (!has || grown.Area() * 4 > (rows + row.Area()) * 5) {
-                            bands.push_back(band);
-                            band = GLBox();
-                            rows = 0;
-                        } else {
-                            band = grown;
-                            rows += row.Area();
-                            continue;
-                        }
-                    }
-                    if (has) {
-                        band = row;
-                        rows = row.Area();
-                    }
-                }
-                if (bands.size() > 12) {
-                    GLBox all = bands[0];
-                    for (const GLBox& b : bands)
-                        all = GLBox{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
-                    bands.assign(1, all);
-                }
+                const std::vector<GLBox> bands = GLBands(f.cells, dw, dh, need, bottom, top, lo, hi);
+                for (int r = bottom; r <= top; ++r)
+                    for (int cc = lo[size_t(r)]; cc <= hi[size_t(r)]; ++cc) need[size_t(r) * f.cells.cols + cc] = 0;
+                sameDraw_ = true;
+                streamedFrom_ = nullptr;
                 for (const GLBox& b : bands) {
                     const int box[4] = {b.x0, b.y0, b.x1, b.y1};
                     Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, &m, box);
                 }
+                sameDraw_ = false;
             }
         }
         // Cells where a draw not kept now comes before kept draws the kept picture holds: it
@@ -1091,13 +1141,35 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             }
             DrawRects(rects, f.kept[0].key.clearColor, 0, nullptr);
             FillDepth(depth2, 0.0f);
+            // The kept draws are drawn into those cells alone.
+            std::vector<int> lo(size_t(f.cells.rows), INT_MAX), hi(size_t(f.cells.rows), -1);
+            std::vector<uint8_t> need(nc, 0);
+            int top = -1, bottom = f.cells.rows;
+            for (size_t g = 0; g < grow.size(); g += 2) {
+                const int c = grow[g], r = c / f.cells.cols, cc = c % f.cells.cols;
+                need[size_t(c)] = 1;
+                lo[size_t(r)] = std::min(lo[size_t(r)], cc);
+                hi[size_t(r)] = std::max(hi[size_t(r)], cc);
+                top = std::max(top, r);
+                bottom = std::min(bottom, r);
+            }
+            const std::vector<GLBox> boxes = GLBands(f.cells, dw, dh, need, bottom, top, lo, hi);
             Mask m;
             m.func = GL_LESS;
             for (int i = 1; i < highest && i < n; ++i) {
                 if (plan.match[size_t(i)] < 0) continue;
                 const Cmd& c = f.cmds[size_t(i)];
                 m.depth = drawAt(i);
-                Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, &m);
+                sameDraw_ = true;
+                streamedFrom_ = nullptr;
+                for (const GLBox& b : boxes) {
+                    bool touches = false;
+                    for (uint32_t k = 0; k < c.boxCount && !touches; ++k) touches = !Intersect(f.boxes[c.firstBox + k], b).Empty();
+                    if (!touches) continue;
+                    const int box[4] = {b.x0, b.y0, b.x1, b.y1};
+                    Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, &m, box);
+                }
+                sameDraw_ = false;
             }
             BindKept(false);
         }

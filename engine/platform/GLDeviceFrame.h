@@ -68,6 +68,12 @@ struct GLCells {
     GLBox Box(int c, int r, int w, int h) const;
 };
 
+// The boxes a draw is drawn in to reach the cells marked in `need` (one flag a cell, row by row;
+// rows bottom..top, columns lo[r]..hi[r] of row r holding all of its marked cells, hi[r] < 0
+// where it has none): boxes that never overlap and that together hold every marked cell.
+std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const std::vector<uint8_t>& need, int bottom, int top,
+                           const std::vector<int>& lo, const std::vector<int>& hi);
+
 struct GLDevice::Frame {
     // This frame's draws, their vertices and the pixels each may touch.
     std::vector<Cmd> cmds;
@@ -90,6 +96,7 @@ struct GLDevice::Frame {
     std::vector<GLBox> keptBoxes;
     std::vector<int32_t> keptIn;
     static const int32_t kAll = 0x7FFFFFFF;
+    static const int kSteadyLong = 30;     // frames a small set of standing draws waits to be kept
     uint32_t fbo = 0, color = 0, depth = 0;
     int keptW = 0, keptH = 0;
     bool unusable = false;              // the driver gave no framebuffer to keep them in

@@ -28,6 +28,9 @@ bool Init() {
     // device or the mixer: keep such blocks mapped of their own, so that freeing one gives its
     // memory back (glibc would otherwise raise the threshold and keep them in the heap).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // The driver's per-frame working memory comes and goes in the heap every frame: handing its
+    // top back to the system at each free and faulting it in again cost more than drawing.
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Closing the window is the exit callback's to allow: no quit event behind its back.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
