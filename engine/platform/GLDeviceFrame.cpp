@@ -350,12 +350,15 @@ void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* m
         if (!clipControl_)
             for (int i : {1, 5, 9, 13}) st.mvp[i] = -st.mvp[i];
     }
-    // A lone picture quad with an opaque inside is drawn there without blending (the same
-    // pixels: normal blending of alpha 1 gives the fragment itself) and blended around it.
+    // A lone picture quad with a large opaque inside is drawn there without blending (the same
+    // pixels: normal blending of alpha 1 gives the fragment itself) and blended around it. Each
+    // part is a draw of its own: for a small inside the four extra draws cost a software
+    // rasteriser more than the blending they spare.
+    const long long kOpaqueSplit = 256 * 256;
     GLBox inside;
     if (k.kind == CMD_BATCH && k.primitive == 4 && k.count == 1 && c.coverCount == 1 && st.blend && !census) {
         inside = frame_->covers[c.firstCover];
-        if (inside.Area() < 4096) inside = GLBox();
+        if (inside.Area() < kOpaqueSplit) inside = GLBox();
     }
     GLBox limit{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
     if (clip) limit = Intersect(limit, GLBox{clip[0], clip[1], clip[2], clip[3]});
