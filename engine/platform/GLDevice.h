@@ -246,7 +246,9 @@ private:
     // census is set, masked by depth, and only inside clip (when not empty).
     void Execute(const Cmd& c, const uint8_t* v, int census = 0, const Mask* mask = nullptr, const int* clip = nullptr);
     void Count(const Cmd& c, const uint8_t* v, const Mask* mask = nullptr, const int* clip = nullptr);
-    // One recorded draw drawn several times over (band by band, or counted pass by pass) streams
+    // A recorded draw counted inside each of the boxes (window pixels) it touches.
+    void CountIn(const Cmd& c, const Mask* mask, const std::vector<GLBox>& boxes);
+    // One recorded draw drawn several times over (box by box, or counted pass by pass) streams
     // its vertices once: the stretch they went to, while `sameDraw_` holds.
     bool sameDraw_ = false;
     const uint8_t* streamedFrom_ = nullptr;

@@ -456,6 +456,20 @@ void GLDevice::Count(const Cmd& c, const uint8_t* v, const Mask* mask, const int
     census_->lastFrame.push_back(d);
 }
 
+void GLDevice::CountIn(const Cmd& c, const Mask* mask, const std::vector<GLBox>& boxes) {
+    const Frame& f = *frame_;
+    sameDraw_ = true;
+    streamedFrom_ = nullptr;
+    for (const GLBox& b : boxes) {
+        bool touches = false;
+        for (uint32_t k = 0; k < c.boxCount && !touches; ++k) touches = !Intersect(f.boxes[c.firstBox + k], b).Empty();
+        if (!touches) continue;
+        const int box[4] = {b.x0, b.y0, b.x1, b.y1};
+        Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, mask, box);
+    }
+    sameDraw_ = false;
+}
+
 // Rectangles of drawable pixels (x0, y0, x1, y1 each) in the bound surface, without blending: of
 // one colour, or taken texel for texel from a texture of the surface's size. The mask's depth
 // is the rectangles' own.
@@ -783,8 +797,34 @@ void GLDevice::Frame::Fill(Plan* p, const std::vector<GLBox>* goneBoxes, const s
 // pixel in two of them would be blended twice. Each box is a draw of its own, and every pixel
 // outside the marked cells that a box takes in is one rasterised and masked for nothing: many
 // boxes cost draws, few cost pixels. Past kMaxBands, the box around them all.
-std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const std::vector<uint8_t>& need, int bottom, int top,
-                           const std::vector<int>& lo, const std::vector<int>& hi) {
+void GLCellMarks::Reset(const GLCells& cells) {
+    if (cols != cells.cols || need.size() != size_t(cells.Count())) {
+        cols = cells.cols;
+        need.assign(size_t(cells.Count()), 0);
+        lo.assign(size_t(cells.rows), INT_MAX);
+        hi.assign(size_t(cells.rows), -1);
+    } else {
+        for (int r = bottom; r <= top; ++r) {
+            for (int c = lo[size_t(r)]; c <= hi[size_t(r)]; ++c) need[size_t(r) * cols + c] = 0;
+            lo[size_t(r)] = INT_MAX;
+            hi[size_t(r)] = -1;
+        }
+    }
+    bottom = int(lo.size());
+    top = -1;
+}
+
+void GLCellMarks::Mark(int c, int r) {
+    need[size_t(r) * cols + c] = 1;
+    lo[size_t(r)] = std::min(lo[size_t(r)], c);
+    hi[size_t(r)] = std::max(hi[size_t(r)], c);
+    bottom = std::min(bottom, r);
+    top = std::max(top, r);
+}
+
+std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const GLCellMarks& marks) {
+    const std::vector<uint8_t>& need = marks.need;
+    const std::vector<int>&lo = marks.lo, &hi = marks.hi;
     const int kGap = 3, kMaxBands = 32;
     struct Band {
         GLBox box;
@@ -794,7 +834,7 @@ std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const std::vector
     std::vector<Band> bands;
     std::vector<GLBox> runs;
     auto overlap = [](const GLBox& a, const GLBox& b) { return !Intersect(a, b).Empty(); };
-    for (int r = bottom; r <= top; ++r) {
+    for (int r = marks.bottom; r <= marks.top; ++r) {
         if (hi[size_t(r)] < 0) continue;
         runs.clear();
         for (int cc = lo[size_t(r)]; cc <= hi[size_t(r)];) {
@@ -1091,39 +1131,22 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             Mask m;
             m.func = GL_GREATER;
             // Each draw inside the cells that draw it by then.
-            std::vector<int> lo(size_t(f.cells.rows)), hi(size_t(f.cells.rows));
-            std::vector<uint8_t> need(nc, 0);
+            GLCellMarks marks;
             for (int i = std::max(lowest, 1); i < n; ++i) {
                 const Cmd& c = f.cmds[size_t(i)];
-                std::fill(lo.begin(), lo.end(), INT_MAX);
-                std::fill(hi.begin(), hi.end(), -1);
-                int top = -1, bottom = f.cells.rows;
+                marks.Reset(f.cells);
                 for (uint32_t b = 0; b < c.boxCount; ++b) {
                     int c0, r0, c1, r1;
                     if (!f.cells.Span(f.boxes[c.firstBox + b], &c0, &r0, &c1, &r1)) continue;
                     for (int r = r0; r <= r1; ++r)
                         for (int cc = c0; cc <= c1; ++cc) {
                             const int s = from[size_t(r) * f.cells.cols + cc];
-                            if (s < 0 || s > i) continue;
-                            need[size_t(r) * f.cells.cols + cc] = 1;
-                            lo[size_t(r)] = std::min(lo[size_t(r)], cc);
-                            hi[size_t(r)] = std::max(hi[size_t(r)], cc);
-                            top = std::max(top, r);
-                            bottom = std::min(bottom, r);
+                            if (s >= 0 && s <= i) marks.Mark(cc, r);
                         }
                 }
-                if (top < 0) continue;
+                if (marks.Empty()) continue;
                 m.depth = drawAt(i);
-                const std::vector<GLBox> bands = GLBands(f.cells, dw, dh, need, bottom, top, lo, hi);
-                for (int r = bottom; r <= top; ++r)
-                    for (int cc = lo[size_t(r)]; cc <= hi[size_t(r)]; ++cc) need[size_t(r) * f.cells.cols + cc] = 0;
-                sameDraw_ = true;
-                streamedFrom_ = nullptr;
-                for (const GLBox& b : bands) {
-                    const int box[4] = {b.x0, b.y0, b.x1, b.y1};
-                    Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, &m, box);
-                }
-                sameDraw_ = false;
+                CountIn(c, &m, GLBands(f.cells, dw, dh, marks));
             }
         }
         // Cells where a draw not kept now comes before kept draws the kept picture holds: it
@@ -1132,10 +1155,13 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             BindKept(true);
             std::vector<int> rects;
             std::vector<float> depth2(nc, -1.0f);
+            GLCellMarks marks;
+            marks.Reset(f.cells);
             int highest = 0;
             for (size_t g = 0; g < grow.size(); g += 2) {
                 const size_t c = size_t(grow[g]);
                 f.keptIn[c] = grow[g + 1];
+                marks.Mark(int(c % f.cells.cols), int(c / f.cells.cols));
                 const GLBox b = f.cells.Box(int(c % f.cells.cols), int(c / f.cells.cols), dw, dh);
                 rects.insert(rects.end(), {b.x0, b.y0, b.x1, b.y1});
                 const int until = plan.after[size_t(std::max(f.keptIn[c], 1) - 1)];
@@ -1145,34 +1171,13 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             DrawRects(rects, f.kept[0].key.clearColor, 0, nullptr);
             FillDepth(depth2, 0.0f);
             // The kept draws are drawn into those cells alone.
-            std::vector<int> lo(size_t(f.cells.rows), INT_MAX), hi(size_t(f.cells.rows), -1);
-            std::vector<uint8_t> need(nc, 0);
-            int top = -1, bottom = f.cells.rows;
-            for (size_t g = 0; g < grow.size(); g += 2) {
-                const int c = grow[g], r = c / f.cells.cols, cc = c % f.cells.cols;
-                need[size_t(c)] = 1;
-                lo[size_t(r)] = std::min(lo[size_t(r)], cc);
-                hi[size_t(r)] = std::max(hi[size_t(r)], cc);
-                top = std::max(top, r);
-                bottom = std::min(bottom, r);
-            }
-            const std::vector<GLBox> boxes = GLBands(f.cells, dw, dh, need, bottom, top, lo, hi);
+            const std::vector<GLBox> boxes = GLBands(f.cells, dw, dh, marks);
             Mask m;
             m.func = GL_LESS;
             for (int i = 1; i < highest && i < n; ++i) {
                 if (plan.match[size_t(i)] < 0) continue;
-                const Cmd& c = f.cmds[size_t(i)];
                 m.depth = drawAt(i);
-                sameDraw_ = true;
-                streamedFrom_ = nullptr;
-                for (const GLBox& b : boxes) {
-                    bool touches = false;
-                    for (uint32_t k = 0; k < c.boxCount && !touches; ++k) touches = !Intersect(f.boxes[c.firstBox + k], b).Empty();
-                    if (!touches) continue;
-                    const int box[4] = {b.x0, b.y0, b.x1, b.y1};
-                    Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, &m, box);
-                }
-                sameDraw_ = false;
+                CountIn(f.cmds[size_t(i)], &m, boxes);
             }
             BindKept(false);
         }

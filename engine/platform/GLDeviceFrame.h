@@ -68,11 +68,20 @@ struct GLCells {
     GLBox Box(int c, int r, int w, int h) const;
 };
 
-// The boxes a draw is drawn in to reach the cells marked in `need` (one flag a cell, row by row;
-// rows bottom..top, columns lo[r]..hi[r] of row r holding all of its marked cells, hi[r] < 0
-// where it has none): boxes that never overlap and that together hold every marked cell.
-std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const std::vector<uint8_t>& need, int bottom, int top,
-                           const std::vector<int>& lo, const std::vector<int>& hi);
+// Some of the window's cells, marked, with the rows and the columns of each row that hold them.
+struct GLCellMarks {
+    std::vector<uint8_t> need;          // one flag a cell, row by row
+    std::vector<int> lo, hi;            // per row: the columns holding its marks (hi < 0: none)
+    int bottom = 0, top = -1, cols = 0; // the rows holding marks
+    // None marked (clearing only what was marked, while the cells stay as they were).
+    void Reset(const GLCells& cells);
+    void Mark(int c, int r);
+    bool Empty() const { return top < 0; }
+};
+
+// The boxes a draw is drawn in to reach the marked cells: boxes that never overlap and that
+// together hold every marked cell.
+std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const GLCellMarks& marks);
 
 struct GLDevice::Frame {
     // This frame's draws, their vertices and the pixels each may touch.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,25 +17,15 @@ using plat::GLCells;
 struct Marks {
     GLCells cells;
     int w = 0, h = 0;
-    std::vector<uint8_t> need;
-    std::vector<int> lo, hi;
-    int bottom = INT_MAX, top = -1;
+    plat::GLCellMarks marks;
 
     Marks(int cols, int rows) {
         w = cols * GLCells::kCell - 5;   // the last column and row of cells cut short by the window
         h = rows * GLCells::kCell - 7;
         cells.Reset(w, h);
-        need.assign(size_t(cells.Count()), 0);
-        lo.assign(size_t(cells.rows), INT_MAX);
-        hi.assign(size_t(cells.rows), -1);
+        marks.Reset(cells);
     }
-    void Mark(int c, int r) {
-        need[size_t(r) * cells.cols + c] = 1;
-        lo[size_t(r)] = std::min(lo[size_t(r)], c);
-        hi[size_t(r)] = std::max(hi[size_t(r)], c);
-        bottom = std::min(bottom, r);
-        top = std::max(top, r);
-    }
+    void Mark(int c, int r) { marks.Mark(c, r); }
     // Rows of '#' (marked) and '.', the first string the bottom row.
     static Marks From(const std::vector<std::string>& rows) {
         Marks m(int(rows[0].size()), int(rows.size()));
@@ -45,7 +34,7 @@ struct Marks {
                 if (rows[r][c] == '#') m.Mark(int(c), int(r));
         return m;
     }
-    std::vector<GLBox> Bands() const { return plat::GLBands(cells, w, h, need, bottom, top, lo, hi); }
+    std::vector<GLBox> Bands() const { return plat::GLBands(cells, w, h, marks); }
 };
 
 // Every marked cell lies inside a box, and no two boxes share a pixel.
@@ -57,7 +46,7 @@ void ExpectSound(const Marks& m, const std::vector<GLBox>& boxes) {
                 << boxes[a].y1 << "] [" << boxes[b].x0 << " " << boxes[b].y0 << " " << boxes[b].x1 << " " << boxes[b].y1 << "]";
     for (int r = 0; r < m.cells.rows; ++r)
         for (int c = 0; c < m.cells.cols; ++c) {
-            if (!m.need[size_t(r) * m.cells.cols + c]) continue;
+            if (!m.marks.need[size_t(r) * m.cells.cols + c]) continue;
             const GLBox cell = m.cells.Box(c, r, m.w, m.h);
             bool inside = false;
             for (const GLBox& b : boxes)
@@ -100,7 +89,7 @@ TEST(GLBands, ShapesComeOutCoveredWithoutOverlapAndWithoutMuchBesides) {
         long long marked = 0;
         for (int r = 0; r < m.cells.rows; ++r)
             for (int col = 0; col < m.cells.cols; ++col)
-                if (m.need[size_t(r) * m.cells.cols + col]) marked += m.cells.Box(col, r, m.w, m.h).Area();
+                if (m.marks.need[size_t(r) * m.cells.cols + col]) marked += m.cells.Box(col, r, m.w, m.h).Area();
         EXPECT_LE(boxes.size(), c.most);
         EXPECT_LE(Area(boxes) - marked, c.spare);
     }
@@ -108,9 +97,14 @@ TEST(GLBands, ShapesComeOutCoveredWithoutOverlapAndWithoutMuchBesides) {
 
 TEST(GLBands, ScatteredCellsAreCoveredWithoutOverlapOnAWholeWindow) {
     // Scattered marks like those of particles drifting over a screen: sparse, clustered, dense.
+    // One set of marks serves every mask, as it serves every draw of a frame: a reset leaves
+    // nothing of the mask before.
+    Marks m(80, 60);
     for (unsigned seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed);
-        Marks m(80, 60);
+        m.marks.Reset(m.cells);
+        ASSERT_TRUE(m.marks.Empty());
+        for (uint8_t flag : m.marks.need) ASSERT_EQ(flag, 0);
         const int kind = int(seed % 3);
         if (kind == 0) {
             for (int i = 0; i < 60; ++i) m.Mark(int(rng() % 80), int(rng() % 60));
