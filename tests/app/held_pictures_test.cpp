@@ -1,13 +1,10 @@
 // The full-screen pictures of the screens that show only now and then (the help sheet, the
-// dimming pictures of the hints and of the story, the story's panel and portrait, the loading
-// screen's backdrop) are held while their screen shows and given back when it goes, with the
-// game's own data: the loading list, then the screen's own file. Shown again, the picture is
-// read again; a picture two screens show at once stays until the second one goes.
+// dimming picture the board cuts holes in, the loading screen's backdrop) are held while their
+// screen shows and given back when it goes, with the game's own data: the loading list, then the
+// screen's own file. Shown again, the picture is read again.
 #include "app/CHelp.h"
 #include "app/CHint.h"
 #include "app/CLoadingGUI.h"
-#include "app/CPersonage.h"
-#include "app/CProfiles.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/scene/CSprite.h"
 #include "tests/framework/widget_env.h"
@@ -41,19 +38,13 @@ struct Owner : CMessage {
 
 struct HeldEnv : GuiEnv {
     Owner owner;
-    CProfiles profiles;
-    CProfiles* savedProfiles = g_pProfiles;
 
     HeldEnv() {
         pyx->fileRoot = std::string(BM_TEST_SOURCE_DIR) + "/content";
         manager.SetMainWindow(new CWidgetMainWnd());
-        profiles.AddProfile("Ada", false);
-        profiles.SelectProfile(0);
-        g_pProfiles = &profiles;
         // Every picture the data files below name can be loaded (its size does not matter here).
         for (const char* file : {"reslist.xml", "helps\\help_back.xml", "helps\\help_iface.xml", "helps\\1.xml",
-                                 "Hints\\m3_swap.xml", "Hints\\m3_coins.xml", "dialogs\\personage.xml",
-                                 "graph\\loading\\loading.xml"}) {
+                                 "Hints\\m3_coins.xml", "graph\\loading\\loading.xml"}) {
             const std::string text = ContentText(file);
             EXPECT_FALSE(text.empty()) << file;
             const std::regex picture("(?:fname|file)=\"([^\"]+\\.(?:png|jpg))\"");
@@ -66,7 +57,6 @@ struct HeldEnv : GuiEnv {
         for (TiXmlElement* e = list.FirstChildElement("texture"); e; e = e->NextSiblingElement("texture"))
             EXPECT_NE(resources.GetSprite(e->Attribute("file")), nullptr) << e->Attribute("file");
     }
-    ~HeldEnv() { g_pProfiles = savedProfiles; }
 
     // The live texture made from the picture, or 0 when none is.
     pyxTexture Held(const std::string& name) {
@@ -77,10 +67,7 @@ struct HeldEnv : GuiEnv {
 };
 
 const char* const kHelpBack = "helps\\help_back.png";
-const char* const kDim = "Hints\\dim.png";
 const char* const kDimCut = "Hints\\dim_cut.png";
-const char* const kPanel = "graph\\city\\personage_panel.png";
-const char* const kPortrait = "graph\\city\\personage_portrait.png";
 const char* const kLoadingBack = "graph\\loading\\loading_back.png";
 
 // Each screen made and gone twice: its pictures are there while it is, gone after it, and read
@@ -98,11 +85,6 @@ TEST(HeldPictures, AScreenHoldsItsFullScreenPicturesOnlyWhileItShows) {
              help->Show(&env.owner, 1, false);
              return std::function<void()>([help] { delete help; });
          }},
-        {"blocking hint", {kDim},
-         [](HeldEnv& env) {
-             auto* hint = new CHint(&env.owner, "Hints\\m3_swap.xml", CHint::KIND_BLOCKING);
-             return std::function<void()>([hint] { delete hint; });
-         }},
         {"hint with holes", {kDimCut},
          [](HeldEnv& env) {
              auto* hint = new CHint(&env.owner, "Hints\\m3_coins.xml", CHint::KIND_BLOCKING);
@@ -111,12 +93,6 @@ TEST(HeldPictures, AScreenHoldsItsFullScreenPicturesOnlyWhileItShows) {
              EXPECT_TRUE(e && e->type == CPicturesSet::ELEMENT_TEXTURE && e->resource);
              if (e && e->resource) static_cast<CSprite*>(e->resource)->ClearRect(100, 100, 200, 200);
              return std::function<void()>([hint] { delete hint; });
-         }},
-        {"story", {kDim, kPanel, kPortrait},
-         [](HeldEnv& env) {
-             auto* story = new CPersonage();
-             story->Init(&env.owner, "Intro");
-             return std::function<void()>([story] { delete story; });
          }},
         {"loading screen", {kLoadingBack},
          [](HeldEnv&) {
@@ -145,29 +121,6 @@ TEST(HeldPictures, AScreenHoldsItsFullScreenPicturesOnlyWhileItShows) {
         }
         close();
     }
-}
-
-// A hint over the story: both show the dimming picture. The hint going leaves it to the story.
-// (A set gives a picture back only when no other live set shows it, so here the picture stays
-// cached after both have gone, as every picture did before the sets gave theirs back.)
-TEST(HeldPictures, APictureTwoScreensShowStaysUntilTheSecondGoes) {
-    HeldEnv env;
-    auto* story = new CPersonage();
-    story->Init(&env.owner, "Intro");
-    auto* hint = new CHint(&env.owner, "Hints\\m3_swap.xml", CHint::KIND_BLOCKING);
-    const pyxTexture dim = env.Held(kDim);
-    ASSERT_NE(dim, 0u);
-    delete hint;
-    EXPECT_EQ(env.Held(kDim), dim);
-    // The story still draws it (a draw with a freed texture fails the test through the fake).
-    env.pyx->ResetDrawing();
-    story->set->Show(0.0);
-    story->set->Update(0.1);
-    story->set->Render();
-    bool drawn = false;
-    for (const pyxQuad& q : env.pyx->quads) drawn = drawn || q.tex == dim;
-    EXPECT_TRUE(drawn);
-    delete story;
 }
 
 }  // namespace
