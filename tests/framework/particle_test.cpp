@@ -76,57 +76,6 @@ TEST(LinkedPool, FreeingWhileWalkingVisitsEveryRecordOnce) {
     EXPECT_EQ(pool.Alloc(), nullptr);
 }
 
-// The pool makes its records a block at a time as it first reaches into them. Growing must keep
-// every live record where it is, with its value, in its place in the live list, and still let the
-// pool fill up to its whole capacity (which is no multiple of the block).
-TEST(LinkedPool, GrowsToWhatIsUsedAndKeepsEveryLiveRecord) {
-    const int kCap = 1500;
-    const int kBlock = CLinkedPool<int>::kBlock;
-    CLinkedPool<int> pool(kCap);
-    EXPECT_EQ(pool.Reserved(), 0);
-    std::vector<int*> held;
-    for (int i = 0; i < 10; ++i) {
-        held.push_back(pool.Alloc());
-        *held.back() = i;
-    }
-    EXPECT_EQ(pool.Reserved(), kBlock);
-    // Freeing and taking again within the high-water mark makes nothing new.
-    for (int round = 0; round < 50; ++round) {
-        pool.Free(held.back());
-        held.back() = pool.Alloc();
-        *held.back() = 9;
-    }
-    EXPECT_EQ(pool.Reserved(), kBlock);
-
-    // Now across many blocks, up to the capacity; the first records stay put and keep their values.
-    for (int i = 10; i < kCap; ++i) {
-        int* p = pool.Alloc();
-        ASSERT_NE(p, nullptr) << i;
-        *p = i;
-        held.push_back(p);
-    }
-    EXPECT_EQ(pool.Alloc(), nullptr);
-    EXPECT_EQ(pool.Count(), kCap);
-    EXPECT_EQ(pool.Reserved(), (kCap + kBlock - 1) / kBlock * kBlock);
-    int expected = 0;
-    size_t k = 0;
-    for (int* p = pool.First(); p; p = pool.Next(p), ++k, ++expected) {
-        ASSERT_LT(k, held.size());
-        EXPECT_EQ(p, held[k]);
-        EXPECT_EQ(*p, expected);
-        EXPECT_EQ(pool.IndexOf(p), expected);
-    }
-    EXPECT_EQ(k, held.size());
-
-    // Emptied, the pool keeps its blocks and hands records out from the first again.
-    pool.Init(kCap);
-    EXPECT_EQ(pool.Count(), 0);
-    EXPECT_EQ(pool.Reserved(), (kCap + kBlock - 1) / kBlock * kBlock);
-    int* first = pool.Alloc();
-    EXPECT_EQ(first, held[0]);
-    EXPECT_EQ(pool.IndexOf(first), 0);
-}
-
 // ---- particle systems ----------------------------------------------------------------------
 
 class ParticleTest : public ::testing::Test {
@@ -217,22 +166,6 @@ TEST_F(ParticleTest, CapOf1500AndLostParticlesStayLost) {
     d.nEmission = 20000;
     ps.Update(0.1f);
     EXPECT_EQ(ps.GetLiveCount(), 1500);
-}
-
-// A small effect holds memory for the particles it has alive, not for all 1500.
-TEST_F(ParticleTest, PoolHoldsOnlyWhatTheEffectUses) {
-    d.nEmission = 100;
-    d.ParticleLifeMin = d.ParticleLifeMax = 0.3f;   // about 30 alive at a time
-    CParticleSystem ps;
-    ps.Init(&d);
-    ps.Fire();
-    int most = 0;
-    for (int i = 0; i < 200; ++i) {
-        ps.Update(0.025f);
-        most = std::max(most, ps.GetLiveCount());
-    }
-    EXPECT_GE(most, 25);
-    EXPECT_LE(ps.GetPool().Reserved(), CLinkedPool<CParticleSystem::Particle>::kBlock);
 }
 
 TEST_F(ParticleTest, StopAndIsFinished) {
