@@ -50,6 +50,8 @@ void* CDataPack::Load(const char* name, uint32_t* size) const {
     uint8_t* buf = static_cast<uint8_t*>(malloc(size_t(e.size) + 1));
     if (!buf) return nullptr;
     memcpy(buf, m_view + e.offset, e.size);
+    // The copy is what the caller keeps: the file's pages need not stay resident beside it.
+    if (m_view == m_file.Data()) m_file.Forget(e.offset, e.size);
     packfmt::Scramble(buf, e.size);
     buf[e.size] = 0;
     if (size) *size = e.size;

@@ -168,6 +168,16 @@ bool MappedFile::Open(const std::string& path) {
     return true;
 }
 
+void MappedFile::Forget(size_t offset, size_t size) const {
+    if (!m_data || size == 0 || offset >= m_size) return;
+    if (size > m_size - offset) size = m_size - offset;
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = uintptr_t(m_data + offset) & ~(page - 1);
+    const uintptr_t to = uintptr_t(m_data + offset + size);
+    // A read-only private mapping that was never written: dropping its pages loses nothing.
+    madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_DONTNEED);
+}
+
 void MappedFile::Close() {
     if (m_data) munmap(const_cast<uint8_t*>(m_data), m_size);
     m_data = nullptr;

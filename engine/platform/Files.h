@@ -47,6 +47,9 @@ public:
     void Close();
     const uint8_t* Data() const { return m_data; }
     size_t Size() const { return m_size; }
+    // Lets the system take back the pages under [offset, offset + size) once they have been
+    // copied out: they stay readable and come back from the file cache when read again.
+    void Forget(size_t offset, size_t size) const;
 private:
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;

@@ -120,8 +120,9 @@ bool MixerBuffer::Unlock() {
     std::memcpy(m_data.data() + m_lockOffset, m_staging.data(), first);
     if (first < bytes) std::memcpy(m_data.data(), m_staging.data() + first, bytes - first);
     m_locked = false;
-    // A whole sound is locked once, to be filled: its copy would stay as large as the sound.
-    if (m_staging.capacity() > kKeptStaging) std::vector<uint8_t>().swap(m_staging);
+    // A whole sound is locked once, to be filled: its copy would stay as large as the sound (a
+    // stream locks a piece of its buffer, never all of it).
+    if (m_staging.capacity() > kKeptStaging || bytes == size) std::vector<uint8_t>().swap(m_staging);
     return true;
 }
 

@@ -123,6 +123,7 @@ struct ShippedData : ::testing::Test {
     Box TextInk(const CPicturesSet& set, const CPicturesSet::Element& e) {
         const CFont* font = static_cast<const CFont*>(e.resource);
         const PackPyx::Image& atlas = pyx.images[font->texture];
+        const FakePyx::FakeTexture& texture = pyx.textures[font->texture];
         const double s = e.scale, w = font->GetTextWidth(e.text, s), h = font->GetLineHeight(s);
         auto start = [&](double a, double b, double size) {
             if (b <= -10000) return a > -10000 ? a : 0.0;
@@ -141,7 +142,8 @@ struct ShippedData : ::testing::Test {
                 pen += font->blankAdvance * s * font->xScale + font->tracking * s * font->xScale;
                 continue;
             }
-            const int gx = (int)std::lround(g->tu0 * atlas.w), gy = (int)std::lround(g->tv0 * atlas.h);
+            // Glyph coordinates are fractions of the texture's size, which may exceed the page's.
+            const int gx = (int)std::lround(g->tu0 * texture.texW), gy = (int)std::lround(g->tv0 * texture.texH);
             for (int y = 0; y < g->height; ++y)
                 for (int x = 0; x < g->width; ++x) {
                     if ((atlas.argb[(size_t)(gy + y) * atlas.w + gx + x] >> 24) < 48) continue;

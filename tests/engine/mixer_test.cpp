@@ -226,20 +226,32 @@ size_t HeapInUse() {
 }
 
 TEST(MixerTest, AWholeSoundLockedAndUnlockedIsHeldOnce) {
-    Mixer mixer;
-    const uint32_t bytes = 8u << 20;   // 8 MB: some 47 s of 16-bit stereo at 44.1 kHz
-    const size_t before = HeapInUse();
-    MixerBuffer* b = MakeBuffer(mixer, 2, 44100, std::vector<int16_t>(bytes / 2, 3));
-    ASSERT_TRUE(b);
-    const size_t held = HeapInUse() - before;
-    EXPECT_GE(held, size_t(bytes));
-    EXPECT_LT(held, size_t(bytes) * 3 / 2) << "the lock's copy outlives the unlock";
-    // And what it holds is what was written.
-    void* p1 = nullptr;
-    uint32_t n1 = 0;
-    ASSERT_TRUE(b->Lock(bytes - 4, 4, &p1, &n1, nullptr, nullptr));
-    EXPECT_EQ(static_cast<int16_t*>(p1)[1], 3);
-    b->Unlock();
+    // One long sound, and many short ones (smaller than the copy a stream keeps for its pieces).
+    const struct {
+        uint32_t bytes;
+        int count;
+    } cases[] = {{8u << 20, 1}, {16u << 10, 200}};   // 8 MB: some 47 s of 16-bit stereo at 44.1 kHz
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Mixer mixer;
+        const size_t before = HeapInUse();
+        std::vector<MixerBuffer*> sounds;
+        for (int i = 0; i < c.count; ++i) {
+            sounds.push_back(MakeBuffer(mixer, 2, 44100, std::vector<int16_t>(c.bytes / 2, 3)));
+            ASSERT_TRUE(sounds.back());
+        }
+        const size_t total = size_t(c.bytes) * c.count;
+        const size_t held = HeapInUse() - before;
+        EXPECT_GE(held, total);
+        EXPECT_LT(held, total * 3 / 2) << "the lock's copy outlives the unlock";
+        // And what a sound holds is what was written.
+        MixerBuffer* b = sounds.back();
+        void* p1 = nullptr;
+        uint32_t n1 = 0;
+        ASSERT_TRUE(b->Lock(c.bytes - 4, 4, &p1, &n1, nullptr, nullptr));
+        EXPECT_EQ(static_cast<int16_t*>(p1)[1], 3);
+        b->Unlock();
+    }
 }
 
 TEST(MixerTest, NoFocusMutesTheOutputWhileTheCursorsGoOn) {

@@ -39,7 +39,8 @@ std::vector<uint32_t> DrawRenderList(PYX* engine, int w, int h) {
     return px;
 }
 
-bool SaveFramePng(const std::string& path, const uint32_t* argb, int w, int h) {
+namespace {
+bool SavePng(const std::string& path, const uint32_t* argb, int w, int h, bool alpha) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -50,20 +51,32 @@ bool SaveFramePng(const std::string& path, const uint32_t* argb, int w, int h) {
         return false;
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row((size_t)w * 3);
+    const int channels = alpha ? 4 : 3;
+    std::vector<png_byte> row((size_t)w * channels);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint32_t c = argb[(size_t)y * w + x];
-            row[x * 3 + 0] = (png_byte)(c >> 16);
-            row[x * 3 + 1] = (png_byte)(c >> 8);
-            row[x * 3 + 2] = (png_byte)c;
+            png_byte* p = &row[(size_t)x * channels];
+            p[0] = (png_byte)(c >> 16);
+            p[1] = (png_byte)(c >> 8);
+            p[2] = (png_byte)c;
+            if (alpha) p[3] = (png_byte)(c >> 24);
         }
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(out) == 0;
+}
+}  // namespace
+
+bool SaveFramePng(const std::string& path, const uint32_t* argb, int w, int h) {
+    return SavePng(path, argb, w, h, false);
+}
+
+bool SavePicturePng(const std::string& path, const uint32_t* argb, int w, int h) {
+    return SavePng(path, argb, w, h, true);
 }

@@ -18,3 +18,5 @@ std::vector<uint32_t> DrawRenderList(PYX* engine, int w, int h);
 
 // Writes w x h ARGB pixels (row 0 at the top) as an RGB PNG. False when the file cannot be written.
 bool SaveFramePng(const std::string& path, const uint32_t* argb, int w, int h);
+// The same with the alpha channel kept (an RGBA PNG), for pictures a test makes for the engine.
+bool SavePicturePng(const std::string& path, const uint32_t* argb, int w, int h);

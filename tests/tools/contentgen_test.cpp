@@ -208,18 +208,22 @@ TEST_F(ContentGen, FontsLoadAndTheirGlyphsLieInsideTheirPictures) {
             uint32_t x, y, w, h;
         };
         std::vector<Rect> rects;
-        uint32_t height = 0;
+        uint32_t height = 0, bottom = 0;
         for (int rec = 0; rec < 256; ++rec) {
             const Rect r = {u16(rec, 0), u16(rec, 1), u16(rec, 2), u16(rec, 3)};
             if (r.w == 0 || r.h == 0) continue;
             EXPECT_LE(rec + 33, 253) << "record " << rec << " is beyond any character";
             EXPECT_LE(r.x + r.w, pic.w) << "record " << rec;
             EXPECT_LE(r.y + r.h, pic.h) << "record " << rec;
+            bottom = std::max(bottom, r.y + r.h);
             // Glyphs are drawn top-aligned, so one height for all keeps the baseline level.
             if (height == 0) height = r.h;
             EXPECT_EQ(r.h, height) << "record " << rec;
             rects.push_back(r);
         }
+        // The page ends one clear row below its lowest glyph: rows beyond it would be texture
+        // memory that nothing is drawn from.
+        EXPECT_EQ(pic.h, bottom + 1);
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j) {
                 const Rect &a = rects[i], &b = rects[j];

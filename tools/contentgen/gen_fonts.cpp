@@ -186,8 +186,9 @@ bool RenderFont(gen::GenContext& ctx, FT_Library lib, const FontStyle& st, std::
         px += c.w + 1;
         rowH = std::max(rowH, c.h);
     }
-    int atlasH = 64;
-    while (atlasH < py + rowH + 1) atlasH *= 2;
+    // The page is as tall as its last shelf and one clear row: textures are made at the picture's
+    // own size, and the glyph coordinates are taken from it.
+    const int atlasH = py + rowH + 1;
 
     cairo_surface_t* atlas = gen::NewSurface(atlasW, atlasH);
     cairo_surface_flush(atlas);
