@@ -700,6 +700,65 @@ GLBox GLDevice::Seen(const uint8_t* q, const Cmd& c, const TexInfo& t) const {
     return GLBox{int(std::floor(bx0)) - 1, int(std::floor(by0)) - 1, int(std::ceil(bx1)) + 1, int(std::ceil(by1)) + 1};
 }
 
+// Quads of a picture whose texels of alpha 0 make up much of it are cut down to the part that
+// sampling can reach a texel of another alpha from (the rest would leave every pixel as it was):
+// a soft particle on a large transparent square shades a third of its pixels. The cut quad keeps
+// the picture where it lay, only the corners move. Returns whether any quad was cut (into out).
+bool GLDevice::CutToSeen(const void* vertices, int quads, const GLRenderState& st, std::vector<uint8_t>* out) const {
+    const TexInfo* t = st.tex0 && st.tex0 < texInfo_.size() ? &texInfo_[st.tex0] : nullptr;
+    if (!t || !t->seenKnown || t->mipmaps || t->seen[2] <= t->seen[0] || t->seen[3] <= t->seen[1] || !st.blend ||
+        st.colorOp == GLOP_TEXTURE || st.colorOp == GLOP_DUAL || Anisotropic() || st.tex1)
+        return false;
+    const float* m = st.mvp;
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] == 0.0f) return false;   // not affine
+    // Texel k is reached by coordinates in (k - 0.5, k + 1.5): an eighth of a texel more to spare.
+    const double lu = t->seen[0] > 0 ? t->seen[0] - 0.625 : -1e300, hu = t->seen[2] < t->w ? t->seen[2] + 0.625 : 1e300;
+    const double lv = t->seen[1] > 0 ? t->seen[1] - 0.625 : -1e300, hv = t->seen[3] < t->h ? t->seen[3] + 0.625 : 1e300;
+    const uint8_t* in = static_cast<const uint8_t*>(vertices);
+    bool any = false;
+    for (int p = 0; p < quads; ++p) {
+        const uint8_t* q = in + size_t(p) * 96;
+        float xyz[4][3], u[4], w[4];
+        uint32_t col[4];
+        for (int i = 0; i < 4; ++i) {
+            memcpy(xyz[i], q + i * 24, 12);
+            memcpy(&col[i], q + i * 24 + 12, 4);
+            memcpy(&u[i], q + i * 24 + 16, 4);
+            memcpy(&w[i], q + i * 24 + 20, 4);
+        }
+        // A parallelogram of one colour, u along its first side and v along its second.
+        bool ok = col[1] == col[0] && col[2] == col[0] && col[3] == col[0] && u[0] == u[3] && u[1] == u[2] &&
+                  w[0] == w[1] && w[2] == w[3];
+        for (int j = 0; j < 3 && ok; ++j) {
+            const double d = double(xyz[0][j]) + xyz[2][j] - xyz[1][j] - xyz[3][j];
+            ok = std::fabs(d) <= 1e-5 * (1.0 + std::fabs(xyz[0][j]) + std::fabs(xyz[2][j]));
+        }
+        double s0, s1, r0, r1;
+        if (!ok || !Within(double(u[0]) * t->texel[0], double(u[1]) * t->texel[0], lu, hu, &s0, &s1) ||
+            !Within(double(w[0]) * t->texel[1], double(w[3]) * t->texel[1], lv, hv, &r0, &r1))
+            continue;
+        // Only where it spares a good part of the quad.
+        if ((s1 - s0) * (r1 - r0) > 0.7) continue;
+        if (!any) {
+            out->assign(in, in + size_t(quads) * 96);
+            any = true;
+        }
+        uint8_t* o = out->data() + size_t(p) * 96;
+        const double as[4] = {s0, s1, s1, s0}, bs[4] = {r0, r0, r1, r1};
+        for (int i = 0; i < 4; ++i) {
+            float v[3];
+            for (int j = 0; j < 3; ++j)
+                v[j] = float(xyz[0][j] + as[i] * (double(xyz[1][j]) - xyz[0][j]) + bs[i] * (double(xyz[3][j]) - xyz[0][j]));
+            const float uu = float(u[0] + as[i] * (double(u[1]) - u[0]));
+            const float ww = float(w[0] + bs[i] * (double(w[3]) - w[0]));
+            memcpy(o + i * 24, v, 12);
+            memcpy(o + i * 24 + 16, &uu, 4);
+            memcpy(o + i * 24 + 20, &ww, 4);
+        }
+    }
+    return any;
+}
+
 bool GLDevice::Frame::Same(const Cmd& c, const Cmd& k) const {
     return c.hash == k.hash && memcmp(&c.key, &k.key, sizeof c.key) == 0 &&
            (c.key.bytes == 0 || memcmp(&bytes[c.at], &keptBytes[k.at], c.key.bytes) == 0);
