@@ -265,7 +265,7 @@ private:
     std::vector<uint8_t> cut_;
     bool MakeKept(int w, int h);
     void DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask);
-    void FillDepth(const std::vector<float>& cellDepth, float rest);
+    void FillDepth(const std::vector<float>& cellDepth, float rest, bool clear = true);
     void ReadProbes(bool check);
     bool SoftwareKeepsBack();
     uint32_t nearest_ = 0;      // a sampler that takes texels whole (copies from the kept draws)

@@ -305,6 +305,10 @@ void GLDevice::BindKept(bool on) {
 
 void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* mask, const int* clip) {
     const Cmd::Key& k = c.key;
+    // Anything else that writes the window's depth leaves it unknown.
+    if (!intoKept_ && bound_ == &back_ &&
+        (k.kind == CMD_CLEAR ? k.clearDepth != 0 : mask && mask->func ? mask->write : (k.flags & 24) == 24))
+        frame_->depthFloor = -1.0f;
     // Into the kept picture everything is drawn upside down (see BindKept).
     const int flipH = intoKept_ ? frame_->h : 0;
     auto flipBox = [flipH](GLBox b) {
@@ -524,12 +528,14 @@ void GLDevice::DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t 
 
 // Gives every cell of the bound surface its depth (rest where cellDepth is below 0, and for the
 // bars beyond the cells).
-void GLDevice::FillDepth(const std::vector<float>& cellDepth, float rest) {
+void GLDevice::FillDepth(const std::vector<float>& cellDepth, float rest, bool clear) {
     const Frame& f = *frame_;
-    glDepthMask(GL_TRUE);
-    glClearDepth(rest);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(rest);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     // Runs of cells of one depth along each row, one rectangle each, grouped by depth.
     std::vector<std::pair<float, std::vector<int>>> groups;
     for (int r = 0; r < f.cells.rows; ++r)
@@ -1012,6 +1018,7 @@ void GLDevice::DrawRecorded(bool mayReuse) {
     if (f.w != dw || f.h != dh || (f.fbo && (f.keptW != dw || f.keptH != dh))) {
         DropKept();
         f.backKnown = false;
+        f.depthFloor = -1.0f;
     }
     f.w = dw;
     f.h = dh;
@@ -1180,13 +1187,22 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             for (size_t r = 0; r < copy.size(); r += 4) census_->copied += uint64_t(copy[r + 2] - copy[r]) * (copy[r + 3] - copy[r + 1]);
         DrawRects(copy, 0, f.color, nullptr);
         DrawRects(clear, f.cmds[0].key.clearColor, 0, nullptr);
-        // Each draw inside the cells that draw it.
+        // Each draw inside the cells that draw it: the depths of the frame lie in (lo, lo + span),
+        // under what the window's depth holds where that is known (a window that keeps its
+        // pixels keeps its depth too), else the depth is cleared first. Neighbouring depths of
+        // the frame stay eight steps of the depth buffer apart.
+        const double quantum = 1.0 / double((1u << std::min(f.windowDepth, 24)) - 1u);
+        const float span = float(std::min(1.0, 16.0 * quantum * double(n + 2)));
+        const bool carry = f.keepsBack && f.depthFloor - span >= span;
+        const float lo = carry ? f.depthFloor - span : 1.0f - span;
+        auto within = [lo, span](float d) { return lo + d * span; };
         std::vector<float> depth(nc, -1.0f);
         int lowest = n;
         for (size_t c = 0; c < nc; ++c)
-            if (from[c] >= 0) depth[c] = from_(from[c]), lowest = std::min(lowest, from[c]);
+            if (from[c] >= 0) depth[c] = within(from_(from[c])), lowest = std::min(lowest, from[c]);
         if (lowest < n) {
-            FillDepth(depth, 1.0f);
+            FillDepth(depth, 1.0f, !carry);
+            f.depthFloor = lo;
             Mask m;
             m.func = GL_GREATER;
             // Each draw inside the cells that draw it by then.
@@ -1204,7 +1220,7 @@ void GLDevice::DrawRecorded(bool mayReuse) {
                         }
                 }
                 if (marks.Empty()) continue;
-                m.depth = drawAt(i);
+                m.depth = within(drawAt(i));
                 CountIn(c, &m, GLBands(f.cells, dw, dh, marks));
             }
         }
