@@ -742,6 +742,7 @@ void GLDevice::DrawBatch(int primitive, const void* vertices, int primitiveCount
     if (primitiveCount > maxPrim) primitiveCount = maxPrim;
     ++drawCalls;
     if (!st.blend) ++unblendedDraws;
+    if (perPrim == 4 && cutQuads && CutToSeen(vertices, primitiveCount, st, &cut_)) vertices = cut_.data();
     Cmd& c = Record(CMD_BATCH, &st, vertices, size_t(primitiveCount) * perPrim * 24);
     c.key.primitive = perPrim;
     c.key.count = primitiveCount;

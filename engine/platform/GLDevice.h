@@ -188,6 +188,8 @@ public:
     uint64_t framesOverKept = 0, framesKeptAnew = 0, framesOverWindow = 0;
     // Tests: false, a frame never starts from what the window held, but from the kept picture.
     bool trustWindow = true;
+    // Tests: false, every quad is drawn whole, not cut down to the texels it shows.
+    bool cutQuads = true;
     // Whether the kept picture is turned upside down by the clip origin, where the driver can
     // (on by default), or by the transform alone, as on drivers that cannot. Keeps anew.
     void SetClipControl(bool on);
@@ -259,9 +261,11 @@ private:
     // The parts of drawing a frame over the kept draws (GLDeviceFrame.cpp).
     void Describe(bool boxes);
     GLBox Seen(const uint8_t* quad, const Cmd& cmd, const TexInfo& t) const;
+    bool CutToSeen(const void* vertices, int quads, const GLRenderState& st, std::vector<uint8_t>* out) const;
+    std::vector<uint8_t> cut_;
     bool MakeKept(int w, int h);
     void DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask);
-    void FillDepth(const std::vector<float>& cellDepth, float rest);
+    void FillDepth(const std::vector<float>& cellDepth, float rest, bool clear = true);
     void ReadProbes(bool check);
     bool SoftwareKeepsBack();
     uint32_t nearest_ = 0;      // a sampler that takes texels whole (copies from the kept draws)

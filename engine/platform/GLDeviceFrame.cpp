@@ -305,6 +305,10 @@ void GLDevice::BindKept(bool on) {
 
 void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* mask, const int* clip) {
     const Cmd::Key& k = c.key;
+    // Anything else that writes the window's depth leaves it unknown.
+    if (!intoKept_ && bound_ == &back_ &&
+        (k.kind == CMD_CLEAR ? k.clearDepth != 0 : mask && mask->func ? mask->write : (k.flags & 24) == 24))
+        frame_->depthFloor = -1.0f;
     // Into the kept picture everything is drawn upside down (see BindKept).
     const int flipH = intoKept_ ? frame_->h : 0;
     auto flipBox = [flipH](GLBox b) {
@@ -524,12 +528,14 @@ void GLDevice::DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t 
 
 // Gives every cell of the bound surface its depth (rest where cellDepth is below 0, and for the
 // bars beyond the cells).
-void GLDevice::FillDepth(const std::vector<float>& cellDepth, float rest) {
+void GLDevice::FillDepth(const std::vector<float>& cellDepth, float rest, bool clear) {
     const Frame& f = *frame_;
-    glDepthMask(GL_TRUE);
-    glClearDepth(rest);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(rest);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     // Runs of cells of one depth along each row, one rectangle each, grouped by depth.
     std::vector<std::pair<float, std::vector<int>>> groups;
     for (int r = 0; r < f.cells.rows; ++r)
@@ -698,6 +704,65 @@ GLBox GLDevice::Seen(const uint8_t* q, const Cmd& c, const TexInfo& t) const {
             by1 = std::max(by1, py);
         }
     return GLBox{int(std::floor(bx0)) - 1, int(std::floor(by0)) - 1, int(std::ceil(bx1)) + 1, int(std::ceil(by1)) + 1};
+}
+
+// Quads of a picture whose texels of alpha 0 make up much of it are cut down to the part that
+// sampling can reach a texel of another alpha from (the rest would leave every pixel as it was):
+// a soft particle on a large transparent square shades a third of its pixels. The cut quad keeps
+// the picture where it lay, only the corners move. Returns whether any quad was cut (into out).
+bool GLDevice::CutToSeen(const void* vertices, int quads, const GLRenderState& st, std::vector<uint8_t>* out) const {
+    const TexInfo* t = st.tex0 && st.tex0 < texInfo_.size() ? &texInfo_[st.tex0] : nullptr;
+    if (!t || !t->seenKnown || t->mipmaps || t->seen[2] <= t->seen[0] || t->seen[3] <= t->seen[1] || !st.blend ||
+        st.colorOp == GLOP_TEXTURE || st.colorOp == GLOP_DUAL || Anisotropic() || st.tex1)
+        return false;
+    const float* m = st.mvp;
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] == 0.0f) return false;   // not affine
+    // Texel k is reached by coordinates in (k - 0.5, k + 1.5): an eighth of a texel more to spare.
+    const double lu = t->seen[0] > 0 ? t->seen[0] - 0.625 : -1e300, hu = t->seen[2] < t->w ? t->seen[2] + 0.625 : 1e300;
+    const double lv = t->seen[1] > 0 ? t->seen[1] - 0.625 : -1e300, hv = t->seen[3] < t->h ? t->seen[3] + 0.625 : 1e300;
+    const uint8_t* in = static_cast<const uint8_t*>(vertices);
+    bool any = false;
+    for (int p = 0; p < quads; ++p) {
+        const uint8_t* q = in + size_t(p) * 96;
+        float xyz[4][3], u[4], w[4];
+        uint32_t col[4];
+        for (int i = 0; i < 4; ++i) {
+            memcpy(xyz[i], q + i * 24, 12);
+            memcpy(&col[i], q + i * 24 + 12, 4);
+            memcpy(&u[i], q + i * 24 + 16, 4);
+            memcpy(&w[i], q + i * 24 + 20, 4);
+        }
+        // A parallelogram of one colour, u along its first side and v along its second.
+        bool ok = col[1] == col[0] && col[2] == col[0] && col[3] == col[0] && u[0] == u[3] && u[1] == u[2] &&
+                  w[0] == w[1] && w[2] == w[3];
+        for (int j = 0; j < 3 && ok; ++j) {
+            const double d = double(xyz[0][j]) + xyz[2][j] - xyz[1][j] - xyz[3][j];
+            ok = std::fabs(d) <= 1e-5 * (1.0 + std::fabs(xyz[0][j]) + std::fabs(xyz[2][j]));
+        }
+        double s0, s1, r0, r1;
+        if (!ok || !Within(double(u[0]) * t->texel[0], double(u[1]) * t->texel[0], lu, hu, &s0, &s1) ||
+            !Within(double(w[0]) * t->texel[1], double(w[3]) * t->texel[1], lv, hv, &r0, &r1))
+            continue;
+        // Only where it spares a good part of the quad.
+        if ((s1 - s0) * (r1 - r0) > 0.7) continue;
+        if (!any) {
+            out->assign(in, in + size_t(quads) * 96);
+            any = true;
+        }
+        uint8_t* o = out->data() + size_t(p) * 96;
+        const double as[4] = {s0, s1, s1, s0}, bs[4] = {r0, r0, r1, r1};
+        for (int i = 0; i < 4; ++i) {
+            float v[3];
+            for (int j = 0; j < 3; ++j)
+                v[j] = float(xyz[0][j] + as[i] * (double(xyz[1][j]) - xyz[0][j]) + bs[i] * (double(xyz[3][j]) - xyz[0][j]));
+            const float uu = float(u[0] + as[i] * (double(u[1]) - u[0]));
+            const float ww = float(w[0] + bs[i] * (double(w[3]) - w[0]));
+            memcpy(o + i * 24, v, 12);
+            memcpy(o + i * 24 + 16, &uu, 4);
+            memcpy(o + i * 24 + 20, &ww, 4);
+        }
+    }
+    return any;
 }
 
 bool GLDevice::Frame::Same(const Cmd& c, const Cmd& k) const {
@@ -953,6 +1018,7 @@ void GLDevice::DrawRecorded(bool mayReuse) {
     if (f.w != dw || f.h != dh || (f.fbo && (f.keptW != dw || f.keptH != dh))) {
         DropKept();
         f.backKnown = false;
+        f.depthFloor = -1.0f;
     }
     f.w = dw;
     f.h = dh;
@@ -1121,13 +1187,22 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             for (size_t r = 0; r < copy.size(); r += 4) census_->copied += uint64_t(copy[r + 2] - copy[r]) * (copy[r + 3] - copy[r + 1]);
         DrawRects(copy, 0, f.color, nullptr);
         DrawRects(clear, f.cmds[0].key.clearColor, 0, nullptr);
-        // Each draw inside the cells that draw it.
+        // Each draw inside the cells that draw it: the depths of the frame lie in (lo, lo + span),
+        // under what the window's depth holds where that is known (a window that keeps its
+        // pixels keeps its depth too), else the depth is cleared first. Neighbouring depths of
+        // the frame stay eight steps of the depth buffer apart.
+        const double quantum = 1.0 / double((1u << std::min(f.windowDepth, 24)) - 1u);
+        const float span = float(std::min(1.0, 16.0 * quantum * double(n + 2)));
+        const bool carry = f.keepsBack && f.depthFloor - span >= span;
+        const float lo = carry ? f.depthFloor - span : 1.0f - span;
+        auto within = [lo, span](float d) { return lo + d * span; };
         std::vector<float> depth(nc, -1.0f);
         int lowest = n;
         for (size_t c = 0; c < nc; ++c)
-            if (from[c] >= 0) depth[c] = from_(from[c]), lowest = std::min(lowest, from[c]);
+            if (from[c] >= 0) depth[c] = within(from_(from[c])), lowest = std::min(lowest, from[c]);
         if (lowest < n) {
-            FillDepth(depth, 1.0f);
+            FillDepth(depth, 1.0f, !carry);
+            f.depthFloor = lo;
             Mask m;
             m.func = GL_GREATER;
             // Each draw inside the cells that draw it by then.
@@ -1145,7 +1220,7 @@ void GLDevice::DrawRecorded(bool mayReuse) {
                         }
                 }
                 if (marks.Empty()) continue;
-                m.depth = drawAt(i);
+                m.depth = within(drawAt(i));
                 CountIn(c, &m, GLBands(f.cells, dw, dh, marks));
             }
         }

@@ -126,6 +126,11 @@ struct GLDevice::Frame {
     int wait = 0;
     int steady = 0;                     // frames running that missed the same standing draws
 
+    // Every depth the window's depth buffer holds is at least this (below 0: not known). A frame
+    // drawn over the kept draws takes its depths below it, so that it need not clear the buffer
+    // first: what earlier frames left there turns its draws away as the clear would.
+    float depthFloor = -1.0f;
+
     GLCells cells;
     int w = 0, h = 0;                   // the window's drawable, this frame
     int windowDepth = -1;               // the window's depth bits (-1: not asked yet)
@@ -156,6 +161,7 @@ struct GLDevice::Frame {
         lastHashes.clear();
         lastMissed.clear();
         backKnown = false;
+        depthFloor = -1.0f;
     }
 };
 

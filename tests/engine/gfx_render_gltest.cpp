@@ -673,6 +673,88 @@ TEST_F(GfxGL, PictureAtItsOwnSizeDrawsAsItsPaddedTexture) {
     EXPECT_EQ(ReadBack(4, 2), 0xFF00FF00u);
 }
 
+// A soft picture on a large transparent square is drawn cut down to the part where sampling can
+// reach a texel of some alpha: the same pixels (a level of rounding at most, here and there),
+// far fewer of its transparent texels shaded.
+TEST_F(GfxGL, SoftPicturesAreCutToTheTexelsTheyShowWithTheSamePixels) {
+    const int n = 64;
+    std::vector<uint32_t> px(size_t(n) * n, 0u);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double d = std::hypot(x - 29.5, y - 33.5);
+            if (d < 11.0) px[size_t(y) * n + x] = uint32_t(255 * (1.0 - d / 11.0)) << 24 | 0xE0A040u | uint32_t(x * 3);
+        }
+    std::vector<uint8_t> png = MakeRgbaPng(n, n, px);
+    pyxTexture dot = Keep(E()->Texture_Load(reinterpret_cast<const char*>(png.data()), uint32_t(png.size())));
+    ASSERT_NE(dot, 0u);
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        float turn;   // radians about the quad's first corner
+        int blend;
+        uint32_t col;
+    };
+    const Case cases[] = {
+        {"own size at a third of a pixel", 100.33f, 80.66f, 164.33f, 144.66f, 0, 0, 1, 1, 0, PYX_BLEND_DEFAULT, 0xFFFFFFFF},
+        {"magnified, vertex alpha", 60, 50, 207, 190, 0, 0, 1, 1, 0, PYX_BLEND_DEFAULT, 0x90FFFFFF},
+        {"reduced", 100, 80, 144.8f, 125.6f, 0, 0, 1, 1, 0, PYX_BLEND_DEFAULT, 0xFFFFFFFF},
+        {"turned", 150, 40, 246, 136, 0, 0, 1, 1, 0.7f, PYX_BLEND_DEFAULT, 0xFFFFFFFF},
+        {"mirrored both ways", 100, 80, 180, 150, 1, 1, 0, 0, 0, PYX_BLEND_DEFAULT, 0xFFFFFFFF},
+        {"additive", 100, 80, 164, 144, 0, 0, 1, 1, 0, PYX_BLEND_COLORMUL | PYX_BLEND_ALPHAADD, 0xFFFFFFFF},
+        {"colour added", 100, 80, 164, 144, 0, 0, 1, 1, 0, PYX_BLEND_COLORADD | PYX_BLEND_ALPHABLEND, 0xC0402010},
+        {"a part around the dot", 100, 80, 140, 126, 0.25f, 0.3f, 0.7f, 0.8f, 0, PYX_BLEND_DEFAULT, 0xFFFFFFFF},
+    };
+    pyxTexture stripes = Keep(Solid(0xFF204060u, 4, 4));
+    uint32_t* sp = E()->Texture_Lock(stripes, false);
+    for (int i = 0; i < 16; ++i) sp[i] = (i % 3 ? 0xFF2050A0u : 0xFFC08030u) + uint32_t(i * 0x050301);
+    E()->Texture_Unlock(stripes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Cut, whole, and the background alone (the census counts its batch too).
+        std::vector<uint32_t> got[3];
+        uint64_t transparent[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            plat::GLCensus census;
+            G()->dev->cutQuads = k != 1;
+            ASSERT_TRUE(E()->Gfx_BeginScene());
+            E()->Gfx_Clear(0xFF306090);
+            G()->dev->SetCensus(&census);
+            pyxQuad back = Quad(0, 0, 320, 240, stripes, PYX_BLEND_DEFAULT, 0xFFFFFFFF, 0, 0, 7.3f, 5.1f);
+            E()->Gfx_RenderQuad(&back);
+            pyxQuad q = Quad(c.x0, c.y0, c.x1, c.y1, dot, c.blend, c.col, c.u0, c.v0, c.u1, c.v1);
+            const float cs = std::cos(c.turn), sn = std::sin(c.turn);
+            for (pyxVertex& v : q.v) {
+                const float dx = v.x - c.x0, dy = v.y - c.y0;
+                v.x = c.x0 + cs * dx - sn * dy;
+                v.y = c.y0 + sn * dx + cs * dy;
+            }
+            if (k < 2) E()->Gfx_RenderQuad(&q);
+            E()->Gfx_EndScene();
+            G()->dev->SetCensus(nullptr);
+            transparent[k] = census.transparent;
+            got[k].resize(320 * 240);
+            G()->dev->BindSurface(G()->dev->BackBuffer());
+            G()->dev->ReadPixels(0, 0, 320, 240, got[k].data());
+        }
+        G()->dev->cutQuads = true;
+        int worst = 0;
+        long long differing = 0, different = 0;
+        for (size_t i = 0; i < got[0].size(); ++i) {
+            differing += got[0][i] != got[1][i];
+            different += got[1][i] != got[2][i];
+            for (int s : {24, 16, 8, 0}) worst = std::max(worst, std::abs(Channel(got[0][i], s) - Channel(got[1][i], s)));
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_LE(differing, 40);
+        EXPECT_GT(different, 200) << "the picture shows";
+        ASSERT_GE(transparent[0], transparent[2]);
+        ASSERT_GE(transparent[1], transparent[2]);
+        const uint64_t cut = transparent[0] - transparent[2], whole = transparent[1] - transparent[2];
+        EXPECT_GT(whole, 100u);
+        EXPECT_LT(cut * 2, whole) << cut << " of " << whole;
+    }
+}
+
 // Pictures live on the device; a CPU copy exists only between Lock and Unlock, and what was
 // written through it stays.
 TEST_F(GfxGL, TexturesKeepNoCpuCopyOutsideALock) {

@@ -2,10 +2,12 @@
 // solitaire deal, a hidden-object scene and a find-the-difference scene, each once it has come
 // to rest, drawn from the same state as the engine draws them (pictures at their own size,
 // opaque pictures unblended, unchanged draws kept from frame to frame, the window's own pixels
-// reused where the swap kept them, or the kept picture copied whole) and as the engine drew
-// before any of that (every batch blended and drawn as it comes, from pictures padded to powers
-// of two). The pictures are the same to the bit, each screen really shows something, and the
-// window's alpha is 1 everywhere (a compositing desktop shows nothing through it).
+// reused where the swap kept them, or the kept picture copied whole), with every draw drawn as
+// it comes, and as the engine drew before any of that (every batch blended, from pictures
+// padded to powers of two, every quad whole). The kept draws give the same picture to the bit
+// as the draws drawn as they come; against the engine before, only quads cut down to the texels
+// they show may differ, by a rounding of their coordinates. Each screen really shows something,
+// and the window's alpha is 1 everywhere (a compositing desktop shows nothing through it).
 //
 // The game runs on a clock of its own that lets no real time pass between frames (60 frames a
 // second of game time, as fast as the machine draws them).
@@ -70,6 +72,7 @@ struct Script : ScriptSteps {
     long long translucent = 0;   // window pixels of alpha below 1, in any of the three read-backs
     bool overWindow = false, overKept = false;
     Way ways[2] = {{"over the window's own pixels"}, {"over the kept picture copied whole"}};
+    Way plain{"drawn as it comes, against the engine before its savings"};
 };
 Script* s_script = nullptr;
 
@@ -96,25 +99,33 @@ void Compare(Script& s) {
         now[k] = Window(&s.width, &s.height);
     }
     d->trustWindow = true;
+    // Every draw drawn as it comes, as the engine draws it today, and as it drew before any of
+    // the savings (every batch blended, from padded pictures, every quad whole).
     d->SetFrameReuse(false);
-    g->plainBatches = true;
     RenderFunc();
+    const std::vector<uint32_t> scratch = Window(&s.width, &s.height);
+    g->plainBatches = true;
+    d->cutQuads = false;
+    RenderFunc();
+    d->cutQuads = true;
     g->plainBatches = false;
     d->SetFrameReuse(true);
     int w = 0, h = 0;
     const std::vector<uint32_t> plain = Window(&w, &h);
-    for (const std::vector<uint32_t>* px : {&now[0], &now[1]})
+    const std::vector<uint32_t>* all[] = {&now[0], &now[1], &scratch, &plain};
+    for (const std::vector<uint32_t>* px : all)
         for (uint32_t p : *px) s.translucent += (p >> 24) != 0xFF;
-    for (uint32_t p : plain) s.translucent += (p >> 24) != 0xFF;
-    for (int k = 0; k < 2; ++k) {
-        ASSERT_EQ(now[k].size(), plain.size());
-        for (size_t i = 0; i < plain.size(); ++i) {
-            if (now[k][i] == plain[i]) continue;
-            ++s.ways[k].differing;
+    auto compare = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, Way* way) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < b.size(); ++i) {
+            if (a[i] == b[i]) continue;
+            ++way->differing;
             for (int shift : {16, 8, 0})
-                s.ways[k].worst = std::max(s.ways[k].worst, std::abs(int((now[k][i] >> shift) & 0xFF) - int((plain[i] >> shift) & 0xFF)));
+                way->worst = std::max(way->worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
         }
-    }
+    };
+    for (int k = 0; k < 2; ++k) compare(now[k], scratch, &s.ways[k]);
+    compare(scratch, plain, &s.plain);
     std::set<uint32_t> seen;
     for (size_t i = 0; i < plain.size() && seen.size() < 64; i += 97) seen.insert(plain[i] | 0xFF000000u);
     s.colours = int(seen.size());
@@ -219,6 +230,10 @@ TEST(ScreensReadBack, EveryScreenDrawsTheSamePixelsAsEveryBatchBlendedFromPadded
         for (const Way& w : script.ways)
             EXPECT_EQ(w.differing, 0) << w.name << ": of " << script.width << " x " << script.height
                                       << ", by up to " << w.worst;
+        // Quads cut to the texels they show sample by coordinates rounded another way: a level
+        // now and then, never more.
+        EXPECT_LE(script.plain.worst, 1) << script.plain.name;
+        EXPECT_LE(script.plain.differing, (long long)script.width * script.height / 10000) << script.plain.name;
     }
 }
 
