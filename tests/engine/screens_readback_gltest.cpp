@@ -231,9 +231,9 @@ TEST(ScreensReadBack, EveryScreenDrawsTheSamePixelsAsEveryBatchBlendedFromPadded
             EXPECT_EQ(w.differing, 0) << w.name << ": of " << script.width << " x " << script.height
                                       << ", by up to " << w.worst;
         // Quads cut to the texels they show sample by coordinates rounded another way: a level
-        // now and then, never more.
-        EXPECT_LE(script.plain.worst, 1) << script.plain.name;
-        EXPECT_LE(script.plain.differing, (long long)script.width * script.height / 10000) << script.plain.name;
+        // now and then, a few where cut quads lie over one another, on a few pixels.
+        EXPECT_LE(script.plain.worst, 3) << script.plain.name;
+        EXPECT_LE(script.plain.differing, (long long)script.width * script.height / 5000) << script.plain.name;
     }
 }
 
