@@ -150,7 +150,23 @@ bool DecodeJpeg(const void* data, size_t size, int* width, int* height, std::vec
     return ok;
 }
 
+// The rounded-up mean of each byte of a and b: (a + b + 1) >> 1, four bytes at once.
+inline uint32_t MeanUp(uint32_t a, uint32_t b) { return (a | b) - (((a ^ b) >> 1) & 0x7F7F7F7Fu); }
+
 }  // namespace
+
+void HalveImage(const uint32_t* src, int w, int h, uint32_t* dst) {
+    const int dw = w > 1 ? w / 2 : 1, dh = h > 1 ? h / 2 : 1;
+    const int step = w > 1 ? 2 : 1, dx = w > 1 ? 1 : 0;   // a row's pair of texels
+    const size_t rows = h > 1 ? 2 : 1, dy = h > 1 ? size_t(w) : 0;   // and the pair of rows
+    for (int y = 0; y < dh; ++y) {
+        const uint32_t* top = src + size_t(y) * rows * w;
+        const uint32_t* bottom = top + dy;
+        uint32_t* out = dst + size_t(y) * dw;
+        for (int x = 0, sx = 0; x < dw; ++x, sx += step)
+            out[x] = MeanUp(MeanUp(top[sx], top[sx + dx]), MeanUp(bottom[sx], bottom[sx + dx]));
+    }
+}
 
 bool DecodeImage(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
                  std::string* error) {

@@ -19,4 +19,10 @@ bool IsJpeg(const void* data, size_t size);
 bool DecodeImage(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
                  std::string* error = nullptr);
 
+// The next level of a mip chain of a w x h picture whose sides are powers of two: each texel of
+// the max(w / 2, 1) x max(h / 2, 1) result is the mean of the 2 x 2 texels it covers (2 x 1 or
+// 1 x 2 at a side of one), per channel: the pair of each row averaged, then the two rows, each
+// average rounded half up (the order and rounding of a bilinear blit at 8 bits).
+void HalveImage(const uint32_t* src, int w, int h, uint32_t* dst);
+
 }  // namespace plat

@@ -10,6 +10,7 @@
 
 #include "tests/support/ScreenPixels.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -581,6 +582,71 @@ TEST_F(GfxGL, TextureSizesLockAndFree) {
     E()->Texture_Free(c);
     EXPECT_EQ(E()->Texture_GetWidth(c), 0);
     EXPECT_EQ(E()->Texture_Lock(c), nullptr);
+}
+
+// Every level of a mip chain the device makes, from the texels given at creation and again after
+// an upload into part of level 0, holds the texels the driver's own glGenerateMipmap gives for the
+// same level 0: square, long and narrow textures, sides of one, and texels of every alpha.
+TEST_F(GfxGL, MipChainsHoldTheDriversOwnTexels) {
+    plat::GLDevice* dev = G()->dev;
+    auto levels = [](GLuint tex, int w, int h) {
+        std::vector<std::vector<uint32_t>> out;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        for (int level = 0;; ++level) {
+            std::vector<uint32_t> px(size_t(w) * h, 0x12345678u);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+            out.push_back(px);
+            if (w == 1 && h == 1) break;
+            w = w > 1 ? w / 2 : 1;
+            h = h > 1 ? h / 2 : 1;
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return out;
+    };
+    auto driverChain = [&levels](int w, int h, const std::vector<uint32_t>& px) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        auto out = levels(t, w, h);
+        glDeleteTextures(1, &t);
+        return out;
+    };
+    auto same = [](const std::vector<std::vector<uint32_t>>& got, const std::vector<std::vector<uint32_t>>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t l = 0; l < got.size(); ++l) {
+            size_t differ = 0, first = 0;
+            for (size_t i = got[l].size(); i-- > 0;)
+                if (got[l][i] != want[l][i]) ++differ, first = i;
+            EXPECT_EQ(differ, 0u) << "level " << l << ", first at texel " << first << std::hex << ": 0x" << got[l][first]
+                                  << " against 0x" << want[l][first];
+        }
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+    const struct { int w, h; } sizes[] = {{256, 256}, {64, 128}, {32, 8}, {1, 16}, {8, 1}, {2, 2}, {1, 1}};
+    for (auto sz : sizes) {
+        SCOPED_TRACE(testing::Message() << sz.w << " x " << sz.h);
+        std::vector<uint32_t> px(size_t(sz.w) * sz.h);
+        for (uint32_t& p : px) p = next();
+        for (size_t i = 0; i < px.size(); i += 3) px[i] = (px[i] & 0xFFFFFF) | (i % 2 ? 0xFF000000u : 0u);
+        const uint32_t t = dev->CreateTexture(sz.w, sz.h, true, px.data());
+        ASSERT_NE(t, 0u);
+        same(levels(t, sz.w, sz.h), driverChain(sz.w, sz.h, px));
+        // New texels in the lower right quarter: the chain follows the whole of level 0.
+        const int x0 = sz.w / 2, y0 = sz.h / 2, w = sz.w - x0, h = sz.h - y0;
+        std::vector<uint32_t> patch(size_t(w) * h);
+        for (uint32_t& p : patch) p = next();
+        dev->UploadTexture(t, x0, y0, w, h, patch.data(), 0, true);
+        for (int y = 0; y < h; ++y)
+            std::copy(patch.begin() + size_t(y) * w, patch.begin() + size_t(y + 1) * w, px.begin() + size_t(y0 + y) * sz.w + x0);
+        same(levels(t, sz.w, sz.h), driverChain(sz.w, sz.h, px));
+        dev->DeleteTexture(t);
+    }
 }
 
 // A picture whose size is not a power of two lives on the device at its own size, while callers
