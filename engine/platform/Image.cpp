@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,7 @@ void PngError(png_structp png, png_const_charp msg) {
 void PngWarning(png_structp, png_const_charp) {}
 
 bool DecodePng(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
-               std::string* error) {
+               std::string* error, bool edge) {
     std::string err;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, PngError, PngWarning);
     if (!png) return false;
@@ -73,9 +74,11 @@ bool DecodePng(const void* data, size_t size, int* width, int* height, std::vect
         png_set_interlace_handling(png);
         png_read_update_info(png, info);
         if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row size");
-        argb->assign(size_t(w) * h, 0);
+        // Rows go straight to their place in the result.
+        const size_t pitch = edge ? size_t(EdgeSize(int(w))) : w;
+        argb->assign(pitch * (edge ? size_t(EdgeSize(int(h))) : h), 0);
         rows->resize(h);
-        for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = reinterpret_cast<png_bytep>(argb->data() + size_t(y) * w);
+        for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = reinterpret_cast<png_bytep>(argb->data() + size_t(y) * pitch);
         png_read_image(png, rows->data());
         *width = int(w);
         *height = int(h);
@@ -105,7 +108,7 @@ void JpegErrorExit(j_common_ptr cinfo) {
 void JpegOutput(j_common_ptr) {}
 
 bool DecodeJpeg(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
-                std::string* error) {
+                std::string* error, bool edge) {
     jpeg_decompress_struct cinfo;
     JpegError jerr;
     jerr.text[0] = 0;
@@ -125,13 +128,14 @@ bool DecodeJpeg(const void* data, size_t size, int* width, int* height, std::vec
             cinfo.out_color_space = JCS_RGB;
             jpeg_start_decompress(&cinfo);
             int w = int(cinfo.output_width), h = int(cinfo.output_height);
-            argb->assign(size_t(w) * h, 0);
+            const size_t pitch = edge ? size_t(EdgeSize(w)) : size_t(w);
+            argb->assign(pitch * size_t(edge ? EdgeSize(h) : h), 0);
             line->resize(size_t(w) * 3);
             while (cinfo.output_scanline < cinfo.output_height) {
                 unsigned char* row = line->data();
                 int y = int(cinfo.output_scanline);
                 jpeg_read_scanlines(&cinfo, &row, 1);
-                uint32_t* out = argb->data() + size_t(y) * w;
+                uint32_t* out = argb->data() + size_t(y) * pitch;
                 for (int x = 0; x < w; ++x)
                     out[x] = 0xFF000000u | (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
             }
@@ -153,7 +157,87 @@ bool DecodeJpeg(const void* data, size_t size, int* width, int* height, std::vec
 // The rounded-up mean of each byte of a and b: (a + b + 1) >> 1, four bytes at once.
 inline uint32_t MeanUp(uint32_t a, uint32_t b) { return (a | b) - (((a ^ b) >> 1) & 0x7F7F7F7Fu); }
 
+// The largest rectangle under the histogram of opaque runs above row y, within the run of
+// columns [x0, x1) whose heights are all above zero; a larger one than *best goes into r.
+void LargestUnder(const std::vector<int>& height, int x0, int x1, int y, std::vector<int>& stack, long long* best,
+                  int* r) {
+    stack.clear();
+    for (int x = x0; x <= x1; ++x) {
+        const int cur = x < x1 ? height[size_t(x)] : 0;
+        while (!stack.empty() && height[size_t(stack.back())] >= cur) {
+            const int tall = height[size_t(stack.back())];
+            stack.pop_back();
+            const int left = stack.empty() ? x0 : stack.back() + 1;
+            const long long area = (long long)tall * (x - left);
+            if (area > *best) {
+                *best = area;
+                r[0] = left;
+                r[1] = y - tall + 1;
+                r[2] = x;
+                r[3] = y + 1;
+            }
+        }
+        stack.push_back(x);
+    }
+}
+
 }  // namespace
+
+bool OpaqueBounds(const uint32_t* argb, int w, int h, int pitch, int opaque[4], int seen[4]) {
+    std::vector<int> height(size_t(w > 0 ? w : 0), 0), stack;
+    long long best = 0;
+    int r[4] = {0, 0, 0, 0};
+    int s[4] = {w, h, 0, 0};
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = argb + size_t(y) * pitch;
+        int tallest = 0;
+        for (int x = 0; x < w; ++x) {
+            const int v = row[x] >= 0xFF000000u ? height[size_t(x)] + 1 : 0;
+            height[size_t(x)] = v;
+            tallest = std::max(tallest, v);
+        }
+        int x0 = 0, x1 = w;
+        while (x0 < w && !(row[x0] >> 24)) ++x0;
+        if (x0 < w) {
+            while (!(row[x1 - 1] >> 24)) --x1;
+            s[0] = std::min(s[0], x0);
+            s[1] = std::min(s[1], y);
+            s[2] = std::max(s[2], x1);
+            s[3] = std::max(s[3], y + 1);
+        }
+        // Rectangles ending on this row, run by run of opaque columns; a run that cannot hold
+        // more than the best so far is passed over, one of even heights is a rectangle itself.
+        if ((long long)tallest * w <= best) continue;
+        for (int x = 0; x < w;) {
+            if (!height[size_t(x)]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            int low = height[size_t(x)], high = low;
+            for (; x < w && height[size_t(x)]; ++x) {
+                low = std::min(low, height[size_t(x)]);
+                high = std::max(high, height[size_t(x)]);
+            }
+            if ((long long)high * (x - start) <= best) continue;
+            if (low == high) {
+                best = (long long)low * (x - start);
+                r[0] = start;
+                r[1] = y - low + 1;
+                r[2] = x;
+                r[3] = y + 1;
+            } else {
+                LargestUnder(height, start, x, y, stack, &best, r);
+            }
+        }
+    }
+    if (s[2] <= s[0]) s[0] = s[1] = s[2] = s[3] = 0;
+    for (int i = 0; i < 4; ++i) {
+        opaque[i] = r[i];
+        seen[i] = s[i];
+    }
+    return w > 0 && h > 0 && best == (long long)w * h;
+}
 
 void HalveImage(const uint32_t* src, int w, int h, uint32_t* dst) {
     const int dw = w > 1 ? w / 2 : 1, dh = h > 1 ? h / 2 : 1;
@@ -169,13 +253,13 @@ void HalveImage(const uint32_t* src, int w, int h, uint32_t* dst) {
 }
 
 bool DecodeImage(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
-                 std::string* error) {
+                 std::string* error, bool edge) {
     if (!data || !size) {
         if (error) *error = "no data";
         return false;
     }
-    if (IsPng(data, size)) return DecodePng(data, size, width, height, argb, error);
-    if (IsJpeg(data, size)) return DecodeJpeg(data, size, width, height, argb, error);
+    if (IsPng(data, size)) return DecodePng(data, size, width, height, argb, error, edge);
+    if (IsJpeg(data, size)) return DecodeJpeg(data, size, width, height, argb, error, edge);
     if (error) *error = "unknown picture format";
     return false;
 }

@@ -16,8 +16,19 @@ bool IsJpeg(const void* data, size_t size);
 
 // Decodes a PNG (palette, grey, 16-bit, tRNS, interlaced) or a baseline/progressive JPEG.
 // On failure returns false and, when error is given, a short reason.
+// With `edge`, a side that is not a power of two is followed by one transparent column (row) of
+// texels, as a texture of the picture's own size wants it for filtering at its right (bottom)
+// edge: rows are then EdgeSize(width) texels apart, EdgeSize(height) of them.
 bool DecodeImage(const void* data, size_t size, int* width, int* height, std::vector<uint32_t>* argb,
-                 std::string* error = nullptr);
+                 std::string* error = nullptr, bool edge = false);
+
+// A side with its transparent edge: one more where it is not a power of two.
+inline int EdgeSize(int side) { return side > 0 && (side & (side - 1)) ? side + 1 : side; }
+
+// What the w x h texels at the top left of rows `pitch` apart show (x0, y0, x1, y1 each, an empty
+// rectangle all zeros): `opaque` a largest rectangle of opaque ones, `seen` the bounds of those
+// not wholly transparent. Returns whether every texel is opaque.
+bool OpaqueBounds(const uint32_t* argb, int w, int h, int pitch, int opaque[4], int seen[4]);
 
 // The next level of a mip chain of a w x h picture whose sides are powers of two: each texel of
 // the max(w / 2, 1) x max(h / 2, 1) result is the mean of the 2 x 2 texels it covers (2 x 1 or
