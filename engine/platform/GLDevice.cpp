@@ -504,6 +504,11 @@ namespace {
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
+// Textures made with their texels (pictures) take the unsized format: the driver then keeps
+// the BGRA bytes in the order they come (8 bits a channel, as GL_RGBA8) instead of turning
+// them into its RGBA order at every upload and read-back. Surfaces stay GL_RGBA8.
+const GLint kPictureFormat = GL_RGBA;
+
 // Levels 1 and up of the bound 2D texture, made from its level 0 texels (w x h, packed rows).
 // Sides that are powers of two are halved here, as the driver's own blit would (the same
 // texels: tested against it), without the blit program the driver compiles at its first use
@@ -519,7 +524,7 @@ void MakeMipChain(int w, int h, const uint32_t* argb) {
         HalveImage(from, w, h, b.data());
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, b.data());
+        glTexImage2D(GL_TEXTURE_2D, level, kPictureFormat, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, b.data());
         a.swap(b);
         from = a.data();
         b.resize(a.size());
@@ -543,8 +548,9 @@ uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     while (glGetError() != GL_NO_ERROR) {
     }
-    // BGRA bytes (ARGB words on a little-endian machine): the driver keeps them as they come.
-    glTexImage2D(target, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    // BGRA bytes (ARGB words on a little-endian machine).
+    glTexImage2D(target, 0, argb ? kPictureFormat : GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 argb);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &t);
         glBindTexture(target, 0);
