@@ -164,6 +164,12 @@ void LargestUnder(const std::vector<int>& height, int x0, int x1, int y, std::ve
     stack.clear();
     for (int x = x0; x <= x1; ++x) {
         const int cur = x < x1 ? height[size_t(x)] : 0;
+        // A column as high as the top of the stack takes its place: the rectangle that column
+        // starts grows wider, and is measured once it ends.
+        if (cur && !stack.empty() && height[size_t(stack.back())] == cur) {
+            stack.back() = x;
+            continue;
+        }
         while (!stack.empty() && height[size_t(stack.back())] >= cur) {
             const int tall = height[size_t(stack.back())];
             stack.pop_back();
@@ -190,11 +196,12 @@ bool OpaqueBounds(const uint32_t* argb, int w, int h, int pitch, int opaque[4], 
     int s[4] = {w, h, 0, 0};
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = argb + size_t(y) * pitch;
-        int tallest = 0;
+        int tallest = 0, lowest = h + 1;
         for (int x = 0; x < w; ++x) {
             const int v = row[x] >= 0xFF000000u ? height[size_t(x)] + 1 : 0;
             height[size_t(x)] = v;
             tallest = std::max(tallest, v);
+            lowest = std::min(lowest, v);
         }
         int x0 = 0, x1 = w;
         while (x0 < w && !(row[x0] >> 24)) ++x0;
@@ -208,6 +215,18 @@ bool OpaqueBounds(const uint32_t* argb, int w, int h, int pitch, int opaque[4], 
         // Rectangles ending on this row, run by run of opaque columns; a run that cannot hold
         // more than the best so far is passed over, one of even heights is a rectangle itself.
         if ((long long)tallest * w <= best) continue;
+        if (lowest > 0) {   // the row is one run
+            if (lowest == tallest) {
+                best = (long long)lowest * w;
+                r[0] = 0;
+                r[1] = y - lowest + 1;
+                r[2] = w;
+                r[3] = y + 1;
+            } else {
+                LargestUnder(height, 0, w, y, stack, &best, r);
+            }
+            continue;
+        }
         for (int x = 0; x < w;) {
             if (!height[size_t(x)]) {
                 ++x;
