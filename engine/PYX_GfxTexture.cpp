@@ -77,23 +77,35 @@ pyxTexture PYX_Impl::Texture_Create(int width, int height) {
     return AddEntry(gfx, t);
 }
 
+// ---- pictures decoded ahead ------------------------------------------------------------------
+
+// The file is read here, on the main thread, by the engine's own read (in the order asked);
+// the queue's workers decode it.
+void PYX_Impl::Texture_Prefetch(const char* filename) {
+    if (!filename || !gfx->dev->IsCreated()) return;
+    uint32_t bytes = 0;
+    void* data = Resource_Load(filename, &bytes);
+    if (!data) return;   // the load itself meets the miss again and reports it
+    if (!gfx->prefetch) gfx->prefetch = new plat::ImageQueue();
+    gfx->prefetch->Add(filename, data, bytes);
+}
+
 pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMipmap) {
     if (!filename) return 0;
-    const void* data = filename;
-    void* loaded = nullptr;
-    uint32_t bytes = size;
-    if (size == 0) {
-        loaded = Resource_Load(filename, &bytes);
+    plat::DecodedImage d;
+    if (size != 0) {
+        d.Decode(filename, size);
+    } else if (!gfx->prefetch || !gfx->prefetch->Take(filename, &d)) {
+        uint32_t bytes = 0;
+        void* loaded = Resource_Load(filename, &bytes);
         if (!loaded) return 0;
-        data = loaded;
+        d.Decode(loaded, bytes);
+        Resource_Free(loaded);
     }
-    // Decoded with the transparent column and row a texture of the picture's own size keeps
-    // beyond a side that is not a power of two: rows `pitch` texels apart.
-    int w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-    std::string why;
-    bool ok = plat::DecodeImage(data, bytes, &w, &h, &pixels, &why, true);
-    if (loaded) Resource_Free(loaded);
+    const bool ok = d.ok;
+    const int w = d.w, h = d.h;
+    const std::vector<uint32_t>& pixels = d.pixels;
+    const std::string& why = d.why;
     const int pitch = plat::EdgeSize(w);
     PyxTextureEntry t;
     plat::GLDevice* dev = gfx->dev;
@@ -430,6 +442,8 @@ void PYX_Impl::Gfx_EndDirectAccess() {
 
 void GfxReleaseResources(PYX_Impl* e) {
     PyxGfx* g = e->gfx;
+    delete g->prefetch;
+    g->prefetch = nullptr;
     if (g->direct) g->direct->ReleaseAll();
     while (g->targets) e->Target_Free(g->targets);
     for (auto& t : g->textures) {

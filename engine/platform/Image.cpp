@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -281,6 +282,87 @@ bool DecodeImage(const void* data, size_t size, int* width, int* height, std::ve
     if (IsJpeg(data, size)) return DecodeJpeg(data, size, width, height, argb, error, edge);
     if (error) *error = "unknown picture format";
     return false;
+}
+
+// ---- the queue of pictures decoded ahead --------------------------------------------------------
+
+ImageQueue::ImageQueue() {
+    for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this]() { Work(); });
+}
+
+ImageQueue::~ImageQueue() {
+    {
+        std::lock_guard<std::mutex> l(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    for (const auto& j : jobs_) free(j->data);   // null where a worker decoded it
+}
+
+void ImageQueue::Add(const char* name, void* data, size_t size) {
+    auto job = std::make_shared<Job>();
+    job->name = name;
+    job->data = data;
+    job->size = size;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        jobs_.push_back(job);
+    }
+    cv_.notify_all();
+}
+
+bool ImageQueue::Take(const char* name, DecodedImage* out) {
+    std::unique_lock<std::mutex> l(m_);
+    auto it = jobs_.begin();
+    while (it != jobs_.end() && (*it)->name != name) ++it;
+    if (it == jobs_.end()) return false;
+    const std::shared_ptr<Job> job = *it;
+    for (auto d = jobs_.begin(); d != it; ++d)
+        if (!(*d)->started) free((*d)->data);   // a worker frees those it began
+    jobs_.erase(jobs_.begin(), it + 1);
+    if (!job->started) {
+        job->started = true;
+        l.unlock();
+        Run(job.get());
+    } else {
+        cv_.wait(l, [&job]() { return job->done; });
+    }
+    *out = std::move(job->result);
+    return true;
+}
+
+size_t ImageQueue::Waiting() {
+    std::lock_guard<std::mutex> l(m_);
+    return jobs_.size();
+}
+
+void ImageQueue::Run(Job* job) {
+    job->result.Decode(job->data, job->size);
+    free(job->data);
+    job->data = nullptr;
+}
+
+void ImageQueue::Work() {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+        std::shared_ptr<Job> job;
+        cv_.wait(l, [this, &job]() {
+            for (const auto& j : jobs_)
+                if (!j->started) {
+                    job = j;
+                    break;
+                }
+            return stop_ || job;
+        });
+        if (stop_) return;
+        job->started = true;
+        l.unlock();
+        Run(job.get());
+        l.lock();
+        job->done = true;
+        cv_.notify_all();
+    }
 }
 
 }  // namespace plat

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <jpeglib.h>
 
 namespace {
@@ -282,5 +284,66 @@ TEST(GfxImage, EdgeDecodingAddsATransparentColumnAndRowToOddSides) {
                 const uint32_t want = x < c.w && y < c.h ? plain[size_t(y) * c.w + x] : 0u;
                 EXPECT_EQ(edged[size_t(y) * pitch + x], want) << x << "," << y;
             }
+    }
+}
+
+// The queue of pictures decoded ahead on its workers: what it hands back is what decoding there
+// and then gives (broken files included), first added first taken under one name, files passed
+// over dropped, names never added refused; pictures still queued or being decoded when it goes
+// are freed. Run a few rounds over many files, so that takes meet workers at every stage.
+TEST(GfxImage, QueueHandsBackWhatDecodingGivesInTheOrderAdded) {
+    std::vector<std::vector<uint8_t>> files;
+    for (int i = 0; i < 24; ++i) {   // 3 x 2 to 3 x 5 pictures, some interlaced
+        std::vector<std::vector<uint8_t>> rows(size_t(2 + i % 4), std::vector<uint8_t>(12));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < 12; ++x) rows[y][x] = uint8_t(i * 31 + y * 7 + x);
+        files.push_back(Png(PNG_COLOR_TYPE_RGB_ALPHA, 8, rows, i % 4 == 1));
+    }
+    files[5].resize(files[5].size() / 2);   // broken
+    files.push_back(Jpeg(16, 8, 3, 10, 200, 30));
+    auto name = [](size_t i) { return "pic" + std::to_string(i); };
+    auto copy = [&files](size_t i) {
+        void* p = malloc(files[i].size());
+        memcpy(p, files[i].data(), files[i].size());
+        return p;
+    };
+    auto same = [&files](size_t i, const plat::DecodedImage& got) {
+        plat::DecodedImage want;
+        want.Decode(files[i].data(), files[i].size());
+        EXPECT_EQ(got.ok, want.ok) << i;
+        EXPECT_EQ(got.w, want.w) << i;
+        EXPECT_EQ(got.h, want.h) << i;
+        EXPECT_EQ(got.pixels, want.pixels) << i;
+        EXPECT_EQ(got.why, want.why) << i;
+    };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        plat::ImageQueue queue;
+        for (size_t i = 0; i < files.size(); ++i) queue.Add(name(i).c_str(), copy(i), files[i].size());
+        plat::DecodedImage got;
+        for (size_t i = 0; i < 10; ++i) {
+            ASSERT_TRUE(queue.Take(name(i).c_str(), &got)) << i;
+            same(i, got);
+        }
+        ASSERT_TRUE(queue.Take(name(15).c_str(), &got));   // 10 to 14 are passed over
+        same(15, got);
+        EXPECT_FALSE(queue.Take(name(12).c_str(), &got));
+        EXPECT_FALSE(queue.Take("never added", &got));
+        EXPECT_EQ(queue.Waiting(), files.size() - 16);
+        // One name twice: the first one first.
+        queue.Add("twice", copy(2), files[2].size());
+        queue.Add("twice", copy(3), files[3].size());
+        ASSERT_TRUE(queue.Take("twice", &got));
+        same(2, got);
+        ASSERT_TRUE(queue.Take("twice", &got));
+        same(3, got);
+        EXPECT_EQ(queue.Waiting(), 0u);   // the rest was passed over by "twice"
+        queue.Add(name(24).c_str(), copy(24), files[24].size());
+        if (round % 2) {
+            ASSERT_TRUE(queue.Take(name(24).c_str(), &got));
+            same(24, got);
+        }
+        for (size_t i = 16; i < files.size(); ++i) queue.Add(name(i).c_str(), copy(i), files[i].size());
+        // The queue goes with these queued or in the workers' hands.
     }
 }

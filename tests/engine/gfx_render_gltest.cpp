@@ -4,6 +4,7 @@
 #include "engine/PYX_Impl.h"
 #include "engine/PyxGfx.h"
 #include "engine/platform/GLDevice.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
 
 #include "tests/support/FakePyx.h"
@@ -866,6 +867,62 @@ TEST_F(GfxGL, TextureLoadByNameGoesThroughResources) {
     ASSERT_NE(t, 0u) << E()->System_GetErrorMessage();
     EXPECT_EQ(E()->Texture_GetWidth(t, true), 3);
     EXPECT_EQ(missing, 0u);
+}
+
+// A picture asked for ahead loads as it would have without: the same sizes and texels, also when
+// loads come in another order than the prefetches, with a mip chain, broken or missing.
+TEST_F(GfxGL, PrefetchedPicturesLoadAsTheyWouldWithout) {
+    const std::string dir = TestTempDir("gfx_prefetch");
+    auto write = [&dir](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    std::vector<uint32_t> a(5 * 3), b(4 * 4);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = (i % 3 ? 0xFF000000u : 0x40000000u) | uint32_t(i * 0x0B0D07);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = 0xFF000000u | uint32_t(i * 0x110305);
+    write("a.png", MakeRgbaPng(5, 3, a));
+    write("b.png", MakeRgbaPng(4, 4, b));
+    std::vector<uint8_t> broken = MakeRgbaPng(4, 4, b);
+    broken.resize(broken.size() - 20);
+    write("broken.png", broken);
+    const std::string savedApp = E()->szAppPath;
+    E()->szAppPath = dir + "/";
+    struct Seen {
+        int w, h, tw, th;
+        std::vector<uint32_t> texels;
+    };
+    auto seen = [](pyxTexture t) {
+        Seen s{E()->Texture_GetWidth(t, true), E()->Texture_GetHeight(t, true), E()->Texture_GetWidth(t), E()->Texture_GetHeight(t), {}};
+        const uint32_t* p = E()->Texture_Lock(t);
+        if (p) s.texels.assign(p, p + size_t(s.tw) * s.th);
+        E()->Texture_Unlock(t);
+        return s;
+    };
+    auto expectSame = [](const Seen& got, const Seen& want) {
+        EXPECT_EQ(got.w, want.w);
+        EXPECT_EQ(got.h, want.h);
+        EXPECT_EQ(got.tw, want.tw);
+        EXPECT_EQ(got.th, want.th);
+        EXPECT_EQ(got.texels, want.texels);
+    };
+    const Seen wantA = seen(Keep(E()->Texture_Load("a.png"))), wantB = seen(Keep(E()->Texture_Load("b.png")));
+    ASSERT_EQ(wantA.w, 5);
+    for (const char* n : {"a.png", "b.png", "broken.png", "missing.png"}) E()->Texture_Prefetch(n);
+    {
+        SCOPED_TRACE("b first, a passed over");
+        expectSame(seen(Keep(E()->Texture_Load("b.png"))), wantB);
+        expectSame(seen(Keep(E()->Texture_Load("a.png"))), wantA);
+    }
+    EXPECT_EQ(E()->Texture_Load("broken.png"), 0u);
+    EXPECT_EQ(E()->Texture_Load("missing.png"), 0u);
+    E()->Texture_Prefetch("a.png");
+    {
+        SCOPED_TRACE("with a mip chain");
+        expectSame(seen(Keep(E()->Texture_Load("a.png", 0, true))), wantA);
+    }
+    ASSERT_NE(G()->prefetch, nullptr);
+    EXPECT_EQ(G()->prefetch->Waiting(), 0u);
+    E()->Texture_Prefetch("b.png");   // never loaded: dropped with the engine
+    E()->szAppPath = savedApp;
 }
 
 // ---- lost device and reset ----------------------------------------------------------------
