@@ -141,7 +141,8 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
     }
     t.imgW = w;
     t.imgH = h;
-    t.opaque = MarkOpaque(dev, t.glName, pixels.data(), w, h, pitch);
+    dev->SetTexelBounds(t.glName, d.opaque, d.seen);
+    t.opaque = d.allOpaque;
     return AddEntry(gfx, t);
 }
 

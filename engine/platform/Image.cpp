@@ -284,6 +284,11 @@ bool DecodeImage(const void* data, size_t size, int* width, int* height, std::ve
     return false;
 }
 
+void DecodedImage::Decode(const void* data, size_t size) {
+    ok = DecodeImage(data, size, &w, &h, &pixels, &why, true);
+    if (ok) allOpaque = OpaqueBounds(pixels.data(), w, h, EdgeSize(w), opaque, seen);
+}
+
 // ---- the queue of pictures decoded ahead --------------------------------------------------------
 
 ImageQueue::ImageQueue() {

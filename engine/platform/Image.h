@@ -30,13 +30,27 @@ bool DecodeImage(const void* data, size_t size, int* width, int* height, std::ve
 // A side with its transparent edge: one more where it is not a power of two.
 inline int EdgeSize(int side) { return side > 0 && (side & (side - 1)) ? side + 1 : side; }
 
-// A picture decoded with its edge (DecodeImage with `edge`), or why it could not be.
+// What the w x h texels at the top left of rows `pitch` apart show (x0, y0, x1, y1 each, an empty
+// rectangle all zeros): `opaque` a largest rectangle of opaque ones, `seen` the bounds of those
+// not wholly transparent. Returns whether every texel is opaque.
+bool OpaqueBounds(const uint32_t* argb, int w, int h, int pitch, int opaque[4], int seen[4]);
+
+// The next level of a mip chain of a w x h picture whose sides are powers of two: each texel of
+// the max(w / 2, 1) x max(h / 2, 1) result is the mean of the 2 x 2 texels it covers (2 x 1 or
+// 1 x 2 at a side of one), per channel: the pair of each row averaged, then the two rows, each
+// average rounded half up (the order and rounding of a bilinear blit at 8 bits).
+void HalveImage(const uint32_t* src, int w, int h, uint32_t* dst);
+
+// A picture decoded with its edge (DecodeImage with `edge`) and scanned (OpaqueBounds), or why
+// it could not be decoded.
 struct DecodedImage {
     bool ok = false;
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;   // rows EdgeSize(w) texels apart
     std::string why;
-    void Decode(const void* data, size_t size) { ok = DecodeImage(data, size, &w, &h, &pixels, &why, true); }
+    int opaque[4] = {0, 0, 0, 0}, seen[4] = {0, 0, 0, 0};
+    bool allOpaque = false;
+    void Decode(const void* data, size_t size);
 };
 
 // Picture files decoded ahead on two worker threads, in the order they were added; the workers
@@ -74,16 +88,5 @@ private:
     std::vector<std::thread> workers_;
     bool stop_ = false;
 };
-
-// What the w x h texels at the top left of rows `pitch` apart show (x0, y0, x1, y1 each, an empty
-// rectangle all zeros): `opaque` a largest rectangle of opaque ones, `seen` the bounds of those
-// not wholly transparent. Returns whether every texel is opaque.
-bool OpaqueBounds(const uint32_t* argb, int w, int h, int pitch, int opaque[4], int seen[4]);
-
-// The next level of a mip chain of a w x h picture whose sides are powers of two: each texel of
-// the max(w / 2, 1) x max(h / 2, 1) result is the mean of the 2 x 2 texels it covers (2 x 1 or
-// 1 x 2 at a side of one), per channel: the pair of each row averaged, then the two rows, each
-// average rounded half up (the order and rounding of a bilinear blit at 8 bits).
-void HalveImage(const uint32_t* src, int w, int h, uint32_t* dst);
 
 }  // namespace plat

@@ -315,6 +315,8 @@ TEST(GfxImage, QueueHandsBackWhatDecodingGivesInTheOrderAdded) {
         EXPECT_EQ(got.h, want.h) << i;
         EXPECT_EQ(got.pixels, want.pixels) << i;
         EXPECT_EQ(got.why, want.why) << i;
+        EXPECT_EQ(got.allOpaque, want.allOpaque) << i;
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(got.opaque[k] == want.opaque[k] && got.seen[k] == want.seen[k]) << i;
     };
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
