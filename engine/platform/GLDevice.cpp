@@ -518,13 +518,15 @@ void MakeMipChain(int w, int h, const uint32_t* argb) {
         glGenerateMipmap(GL_TEXTURE_2D);
         return;
     }
+    GLint format = GL_RGBA8;   // every level takes the format of level 0
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     std::vector<uint32_t> a, b((size_t(w) * h + 1) / 2);
     const uint32_t* from = argb;
     for (int level = 1; w > 1 || h > 1; ++level) {
         HalveImage(from, w, h, b.data());
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
-        glTexImage2D(GL_TEXTURE_2D, level, kPictureFormat, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, b.data());
+        glTexImage2D(GL_TEXTURE_2D, level, format, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, b.data());
         a.swap(b);
         from = a.data();
         b.resize(a.size());
