@@ -72,6 +72,8 @@ void CLoadingScreenWidget::SetList(const char* text) {
         if (!ParseXmlText(*document, text, kList)) document->Clear();
     }
     current = document->FirstChildElement();
+    ahead = current;
+    aheadCount = 0;
     if (const TiXmlElement* t = document->FirstChildElement("total")) total = UnitsOf(t);
     if (total <= 0) {
         // A total that cannot be divided by: the list's own units make the whole bar.
@@ -112,8 +114,19 @@ static double SteadySeconds() {
 
 double (*CLoadingScreenWidget::clock)() = SteadySeconds;
 
+void CLoadingScreenWidget::PrefetchAhead() {
+    for (; ahead && aheadCount < kLookAhead; ahead = ahead->NextSiblingElement(), ++aheadCount) {
+        const char* file = ahead->Attribute("file");
+        if (file && g_pPyx && g_pResourceManager && std::strcmp(ahead->Value(), "texture") == 0 &&
+            !g_pResourceManager->HasSprite(file))
+            g_pPyx->Texture_Prefetch(file);
+    }
+}
+
 void CLoadingScreenWidget::LoadNext() {
+    PrefetchAhead();
     LoadElement(current);
+    --aheadCount;
     if (std::strcmp(current->Value(), "total") != 0) {
         progress += UnitsOf(current);
         fraction = (double)progress / (double)total;

@@ -38,6 +38,9 @@ public:
     static void LoadElement(const TiXmlElement* element);
     // Loads the current element and moves the bar and the list on (step 2 of the update).
     void LoadNext();
+    // Asks the engine for the pictures of the next kLookAhead elements ahead of their loads (it
+    // decodes them on its workers meanwhile); each element is looked at once.
+    void PrefetchAhead();
 
     // Seconds of a monotonic clock; tests replace it.
     static double (*clock)();
@@ -63,6 +66,9 @@ public:
     int progress = 0;
     std::unique_ptr<TiXmlDocument> document;
     const TiXmlElement* current = nullptr;
+    static constexpr int kLookAhead = 8;
+    const TiXmlElement* ahead = nullptr;   // the first element not yet looked at
+    int aheadCount = 0;                    // elements looked at from current on
     CPicturesSet* set = nullptr;
 };
 

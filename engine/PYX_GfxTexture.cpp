@@ -24,47 +24,13 @@ int NextPow2(int v) {
 const int kMaxTextureSide = 8192;
 
 // Tells the device what it may know of the w x h texels at the top left of rows `pitch` apart:
-// the largest rectangle of opaque ones (by the heights of the opaque runs above each row) and
-// the bounds of those not wholly transparent. Returns whether every one of them is opaque.
+// the largest rectangle of opaque ones and the bounds of those not wholly transparent. Returns
+// whether every one of them is opaque.
 bool MarkOpaque(plat::GLDevice* dev, uint32_t glName, const uint32_t* argb, int w, int h, int pitch) {
-    std::vector<int> height(size_t(w) + 1, 0), stack;
-    stack.reserve(size_t(w) + 1);
-    long long best = 0;
-    int r[4] = {0, 0, 0, 0};
-    int seen[4] = {w, h, 0, 0};
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* row = argb + size_t(y) * pitch;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t a = row[x] >> 24;
-            height[size_t(x)] = a == 0xFF ? height[size_t(x)] + 1 : 0;
-            if (a) {
-                seen[0] = std::min(seen[0], x);
-                seen[1] = std::min(seen[1], y);
-                seen[2] = std::max(seen[2], x + 1);
-                seen[3] = std::max(seen[3], y + 1);
-            }
-        }
-        stack.clear();
-        for (int x = 0; x <= w; ++x) {
-            const int cur = x < w ? height[size_t(x)] : 0;
-            while (!stack.empty() && height[size_t(stack.back())] >= cur) {
-                const int tall = height[size_t(stack.back())];
-                stack.pop_back();
-                const int left = stack.empty() ? 0 : stack.back() + 1;
-                const long long area = (long long)tall * (x - left);
-                if (area > best) {
-                    best = area;
-                    r[0] = left;
-                    r[1] = y - tall + 1;
-                    r[2] = x;
-                    r[3] = y + 1;
-                }
-            }
-            stack.push_back(x);
-        }
-    }
-    dev->SetTexelBounds(glName, r, seen);
-    return best == (long long)w * h;
+    int opaque[4], seen[4];
+    const bool all = plat::OpaqueBounds(argb, w, h, pitch, opaque, seen);
+    dev->SetTexelBounds(glName, opaque, seen);
+    return all;
 }
 
 pyxTexture AddEntry(PyxGfx* g, const PyxTextureEntry& t) {
@@ -84,10 +50,10 @@ bool NewEntry(PYX_Impl* e, int w, int h, bool mipmaps, PyxTextureEntry* t) {
     return true;
 }
 
-// The picture copied into the top-left of a transparent texW x texH array.
-std::vector<uint32_t> Padded(const uint32_t* argb, int w, int h, int texW, int texH) {
+// The picture (rows `pitch` apart) copied into the top-left of a transparent texW x texH array.
+std::vector<uint32_t> Padded(const uint32_t* argb, int w, int h, int pitch, int texW, int texH) {
     std::vector<uint32_t> padded(size_t(texW) * texH, 0);
-    for (int y = 0; y < h; ++y) memcpy(&padded[size_t(y) * texW], argb + size_t(y) * w, size_t(w) * 4);
+    for (int y = 0; y < h; ++y) memcpy(&padded[size_t(y) * texW], argb + size_t(y) * pitch, size_t(w) * 4);
     return padded;
 }
 
@@ -111,21 +77,36 @@ pyxTexture PYX_Impl::Texture_Create(int width, int height) {
     return AddEntry(gfx, t);
 }
 
+// ---- pictures decoded ahead ------------------------------------------------------------------
+
+// The file is read here, on the main thread, by the engine's own read (in the order asked);
+// the queue's workers decode it.
+void PYX_Impl::Texture_Prefetch(const char* filename) {
+    if (!filename || !gfx->dev->IsCreated()) return;
+    uint32_t bytes = 0;
+    void* data = Resource_Load(filename, &bytes);
+    if (!data) return;   // the load itself meets the miss again and reports it
+    if (!gfx->prefetch) gfx->prefetch = new plat::ImageQueue();
+    gfx->prefetch->Add(filename, data, bytes);
+}
+
 pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMipmap) {
     if (!filename) return 0;
-    const void* data = filename;
-    void* loaded = nullptr;
-    uint32_t bytes = size;
-    if (size == 0) {
-        loaded = Resource_Load(filename, &bytes);
+    plat::DecodedImage d;
+    if (size != 0) {
+        d.Decode(filename, size);
+    } else if (!gfx->prefetch || !gfx->prefetch->Take(filename, &d)) {
+        uint32_t bytes = 0;
+        void* loaded = Resource_Load(filename, &bytes);
         if (!loaded) return 0;
-        data = loaded;
+        d.Decode(loaded, bytes);
+        Resource_Free(loaded);
     }
-    int w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-    std::string why;
-    bool ok = plat::DecodeImage(data, bytes, &w, &h, &pixels, &why);
-    if (loaded) Resource_Free(loaded);
+    const bool ok = d.ok;
+    const int w = d.w, h = d.h;
+    const std::vector<uint32_t>& pixels = d.pixels;
+    const std::string& why = d.why;
+    const int pitch = plat::EdgeSize(w);
     PyxTextureEntry t;
     plat::GLDevice* dev = gfx->dev;
     if (ok && NewEntry(this, w, h, bMipmap, &t)) {
@@ -137,24 +118,18 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
             if (w == t.texW && h == t.texH) {
                 t.glName = dev->CreateTexture(w, h, bMipmap, pixels.data());
             } else {
-                const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, t.texW, t.texH);
+                const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, pitch, t.texW, t.texH);
                 t.glName = dev->CreateTexture(t.texW, t.texH, true, padded.data());
             }
         } else {
             // The picture at its own size, with the transparent column and row of its padded
-            // texture that filtering at its right and bottom edges reaches; callers go on
-            // addressing it within the padded size.
-            t.devW = w < t.texW ? w + 1 : w;
-            t.devH = h < t.texH ? h + 1 : h;
-            t.glName = dev->CreateTexture(t.devW, t.devH, false, nullptr, t.texW, t.texH);
-            if (t.glName) {
-                dev->UploadTexture(t.glName, 0, 0, w, h, pixels.data());
-                const std::vector<uint32_t> clear(size_t(std::max(t.devW, t.devH)), 0);
-                if (t.devW > w) dev->UploadTexture(t.glName, w, 0, 1, t.devH, clear.data(), 1);
-                if (t.devH > h) dev->UploadTexture(t.glName, 0, h, w, 1, clear.data());
-            }
+            // texture that filtering at its right and bottom edges reaches, in one upload;
+            // callers go on addressing it within the padded size.
+            t.devW = pitch;
+            t.devH = plat::EdgeSize(h);
+            t.glName = dev->CreateTexture(t.devW, t.devH, false, pixels.data(), t.texW, t.texH);
             if (t.glName && gfx->keepPaddedTwins) {
-                const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, t.texW, t.texH);
+                const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, pitch, t.texW, t.texH);
                 t.paddedTwin = dev->CreateTexture(t.texW, t.texH, false, padded.data());
             }
         }
@@ -166,7 +141,8 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
     }
     t.imgW = w;
     t.imgH = h;
-    t.opaque = MarkOpaque(dev, t.glName, pixels.data(), w, h, w);
+    dev->SetTexelBounds(t.glName, d.opaque, d.seen);
+    t.opaque = d.allOpaque;
     return AddEntry(gfx, t);
 }
 
@@ -467,6 +443,8 @@ void PYX_Impl::Gfx_EndDirectAccess() {
 
 void GfxReleaseResources(PYX_Impl* e) {
     PyxGfx* g = e->gfx;
+    delete g->prefetch;
+    g->prefetch = nullptr;
     if (g->direct) g->direct->ReleaseAll();
     while (g->targets) e->Target_Free(g->targets);
     for (auto& t : g->textures) {

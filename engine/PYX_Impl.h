@@ -151,6 +151,7 @@ public:
     uint32_t* Texture_Lock(pyxTexture tex, bool bReadOnly = true, int left = 0, int top = 0,
                            int width = 0, int height = 0) override;
     void Texture_Unlock(pyxTexture tex) override;
+    void Texture_Prefetch(const char* filename) override;
 
     bool Gfx_BeginDirectAccess(pyxDirectDevice** device, void** vertexBuffer) override;
     void Gfx_EndDirectAccess() override;

@@ -96,6 +96,7 @@ struct PyxTextureEntry {
 };
 
 class PyxDirectDevice;
+namespace plat { class ImageQueue; }
 
 struct PyxGfx {
     plat::GLDevice* dev = nullptr;
@@ -137,6 +138,7 @@ struct PyxGfx {
     bool keepPaddedTwins = false;
 
     PyxDirectDevice* direct = nullptr;
+    plat::ImageQueue* prefetch = nullptr;  // pictures decoded ahead (made at the first prefetch)
 
     PyxTextureEntry* Find(pyxTexture t) {
         auto it = textures.find(t);

@@ -317,6 +317,11 @@ public:
     virtual bool Gfx_IsWideScreenMode(int width, int height) = 0;                 // 109
     virtual void Gfx_ScreenToGame(float* x, float* y) = 0;                        // 110
 
+    // A picture file that Texture_Load will be asked for soon: read now and decoded on a worker
+    // thread, so that the load takes it decoded. Loads keep their order; an engine without
+    // workers does nothing here.
+    virtual void Texture_Prefetch(const char* filename) { (void)filename; }
+
 protected:
     virtual ~PYX() {}
 };

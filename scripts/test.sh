@@ -20,7 +20,7 @@ cmake --build "$here/build-asan" -j "$jobs"
 (cd "$here/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 echo "== ThreadSanitizer"
-threaded="sound_music_test mixer_test sound_effects_test system_test"
+threaded="sound_music_test mixer_test sound_effects_test system_test gfx_image_test"
 cmake -S "$here" -B "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DBM_TSAN=ON -DBM_TESTS=ON >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$here/build-tsan" -j "$jobs" --target $threaded

@@ -1,5 +1,6 @@
 #include "engine/platform/GLDevice.h"
 #include "engine/platform/GLDeviceFrame.h"
+#include "engine/platform/Image.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -499,6 +500,41 @@ void ViewFit::ToWindow(double bx, double by, double* wx, double* wy) const {
 
 // ---- textures -------------------------------------------------------------------------------
 
+namespace {
+
+bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// Textures made with their texels (pictures) take the unsized format: the driver then keeps
+// the BGRA bytes in the order they come (8 bits a channel, as GL_RGBA8) instead of turning
+// them into its RGBA order at every upload and read-back. Surfaces stay GL_RGBA8.
+const GLint kPictureFormat = GL_RGBA;
+
+// Levels 1 and up of the bound 2D texture, made from its level 0 texels (w x h, packed rows).
+// Sides that are powers of two are halved here, as the driver's own blit would (the same
+// texels: tested against it), without the blit program the driver compiles at its first use
+// and the wait for its rasteriser at every call; other sizes are left to the driver.
+void MakeMipChain(int w, int h, const uint32_t* argb) {
+    if (!PowerOfTwo(w) || !PowerOfTwo(h)) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+    }
+    GLint format = GL_RGBA8;   // every level takes the format of level 0
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    std::vector<uint32_t> a, b((size_t(w) * h + 1) / 2);
+    const uint32_t* from = argb;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        HalveImage(from, w, h, b.data());
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        glTexImage2D(GL_TEXTURE_2D, level, format, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, b.data());
+        a.swap(b);
+        from = a.data();
+        b.resize(a.size());
+    }
+}
+
+}  // namespace
+
 uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb, int addressW,
                                  int addressH) {
     if (!context_ || width <= 0 || height <= 0) return 0;
@@ -514,8 +550,9 @@ uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     while (glGetError() != GL_NO_ERROR) {
     }
-    // BGRA bytes (ARGB words on a little-endian machine): the driver keeps them as they come.
-    glTexImage2D(target, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    // BGRA bytes (ARGB words on a little-endian machine).
+    glTexImage2D(target, 0, argb ? kPictureFormat : GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 argb);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &t);
         glBindTexture(target, 0);
@@ -526,7 +563,7 @@ uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint
         for (int s = width > height ? width : height; s > 1; s >>= 1) ++levels;
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels);
-    if (mipmaps && argb) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps && argb) MakeMipChain(width, height, argb);
     glBindTexture(target, 0);
     TexInfo& info = Info(t);
     const uint32_t version = info.version;
@@ -570,7 +607,15 @@ void GLDevice::UploadTexture(uint32_t tex, int x, int y, int w, int h, const uin
     glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch > 0 ? pitch : 0);
     glTexSubImage2D(target, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (mipmaps && target == GL_TEXTURE_2D) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps && target == GL_TEXTURE_2D) {
+        // The chain is made again from the whole of level 0 as it stands now.
+        const TexInfo& info = Info(tex);
+        std::vector<uint32_t> level0(size_t(info.w) * info.h);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, level0.data());
+        MakeMipChain(info.w, info.h, level0.data());
+    }
     glBindTexture(target, 0);
     Touched(tex);
 }

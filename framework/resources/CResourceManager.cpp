@@ -83,6 +83,8 @@ CSprite* CResourceManager::GetSprite(const char* file, bool mipmap) {
     return LoadSprite(file, mipmap);
 }
 
+bool CResourceManager::HasSprite(const char* file) const { return file && FindNoCase(m_sprites, file); }
+
 CScene2D* CResourceManager::GetScene(const char* file) {
     if (!file) return nullptr;
     if (auto* e = FindNoCase(m_scenes, file)) {

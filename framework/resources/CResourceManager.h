@@ -55,6 +55,8 @@ public:
     CResourceManager& operator=(const CResourceManager&) = delete;
 
     CSprite* GetSprite(const char* file, bool mipmap = false);
+    // Whether GetSprite of that file would find it cached (no hold taken).
+    bool HasSprite(const char* file) const;
     CScene2D* GetScene(const char* file);
     RawData* GetSoundData(const char* file, bool noLoad = false);
     CPsParam* GetPsParam(const char* file);

@@ -259,3 +259,47 @@ TEST(LoadingScreen, TheWidgetTakesItsPictureSetWithIt) {
 }
 
 }  // namespace
+
+// Pictures are asked for ahead of their loads, at most kLookAhead elements ahead, each once and
+// none the cache holds already (a name listed twice is not asked for again once loaded); the
+// loads themselves keep the list's order.
+TEST(LoadingScreen, PicturesAreAskedForAheadOnceEachAndLoadInListOrder) {
+    std::string list;
+    std::vector<std::string> order;   // the list's pictures as loaded
+    for (int i = 0; i < 14; ++i) {
+        const std::string name = "pic" + std::to_string(i) + ".png";
+        list += "<texture file=\"" + name + "\"/>";
+        order.push_back(name);
+        if (i == 4) list += "<psparam file=\"particles\\p.psi\"/><texture file=\"graph\\loading\\bar.png\"/>";
+        if (i == 12) list += "<texture file=\"pic1.png\"/>";
+    }
+    LoadingEnv env(list.c_str());
+    for (const std::string& n : order) env.AddPicture(n, 8, 8);
+    ASSERT_TRUE(env.gui.Start());
+    EXPECT_TRUE(env.pyx->prefetched.empty());
+    // Element k of the list loads in frame k + 1 (one a frame here).
+    const int elements = 17;
+    auto picturesUpTo = [&](int end) {   // the list's pictures among its first `end` elements, not cached
+        std::vector<std::string> want;
+        int at = 0;
+        for (int i = 0; i < 14 && at < end; ++i) {
+            want.push_back(order[size_t(i)]);
+            ++at;
+            if (i == 4) at += 2;   // the particles and the loading screen's own bar
+            if (i == 12) ++at;     // pic1.png again, loaded by then
+        }
+        return want;
+    };
+    for (int frame = 1; frame <= elements; ++frame) {
+        env.Step();
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        EXPECT_EQ(env.pyx->prefetched, picturesUpTo(std::min(elements, frame - 1 + CLoadingScreenWidget::kLookAhead)));
+    }
+    EXPECT_EQ(env.Widget()->done, 0);
+    env.Step();
+    EXPECT_EQ(env.Widget()->done, 1);
+    std::vector<std::string> loaded;   // texture ids count up in the order of the loads
+    for (const auto& t : env.pyx->textures)
+        if (t.second.name.compare(0, 3, "pic") == 0) loaded.push_back(t.second.name);
+    EXPECT_EQ(loaded, order);
+}

@@ -4,12 +4,14 @@
 #include "engine/PYX_Impl.h"
 #include "engine/PyxGfx.h"
 #include "engine/platform/GLDevice.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
 
 #include "tests/support/FakePyx.h"
 
 #include "tests/support/ScreenPixels.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -583,6 +585,71 @@ TEST_F(GfxGL, TextureSizesLockAndFree) {
     EXPECT_EQ(E()->Texture_Lock(c), nullptr);
 }
 
+// Every level of a mip chain the device makes, from the texels given at creation and again after
+// an upload into part of level 0, holds the texels the driver's own glGenerateMipmap gives for the
+// same level 0: square, long and narrow textures, sides of one, and texels of every alpha.
+TEST_F(GfxGL, MipChainsHoldTheDriversOwnTexels) {
+    plat::GLDevice* dev = G()->dev;
+    auto levels = [](GLuint tex, int w, int h) {
+        std::vector<std::vector<uint32_t>> out;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        for (int level = 0;; ++level) {
+            std::vector<uint32_t> px(size_t(w) * h, 0x12345678u);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+            out.push_back(px);
+            if (w == 1 && h == 1) break;
+            w = w > 1 ? w / 2 : 1;
+            h = h > 1 ? h / 2 : 1;
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return out;
+    };
+    auto driverChain = [&levels](int w, int h, const std::vector<uint32_t>& px) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        auto out = levels(t, w, h);
+        glDeleteTextures(1, &t);
+        return out;
+    };
+    auto same = [](const std::vector<std::vector<uint32_t>>& got, const std::vector<std::vector<uint32_t>>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t l = 0; l < got.size(); ++l) {
+            size_t differ = 0, first = 0;
+            for (size_t i = got[l].size(); i-- > 0;)
+                if (got[l][i] != want[l][i]) ++differ, first = i;
+            EXPECT_EQ(differ, 0u) << "level " << l << ", first at texel " << first << std::hex << ": 0x" << got[l][first]
+                                  << " against 0x" << want[l][first];
+        }
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+    const struct { int w, h; } sizes[] = {{256, 256}, {64, 128}, {32, 8}, {1, 16}, {8, 1}, {2, 2}, {1, 1}};
+    for (auto sz : sizes) {
+        SCOPED_TRACE(testing::Message() << sz.w << " x " << sz.h);
+        std::vector<uint32_t> px(size_t(sz.w) * sz.h);
+        for (uint32_t& p : px) p = next();
+        for (size_t i = 0; i < px.size(); i += 3) px[i] = (px[i] & 0xFFFFFF) | (i % 2 ? 0xFF000000u : 0u);
+        const uint32_t t = dev->CreateTexture(sz.w, sz.h, true, px.data());
+        ASSERT_NE(t, 0u);
+        same(levels(t, sz.w, sz.h), driverChain(sz.w, sz.h, px));
+        // New texels in the lower right quarter: the chain follows the whole of level 0.
+        const int x0 = sz.w / 2, y0 = sz.h / 2, w = sz.w - x0, h = sz.h - y0;
+        std::vector<uint32_t> patch(size_t(w) * h);
+        for (uint32_t& p : patch) p = next();
+        dev->UploadTexture(t, x0, y0, w, h, patch.data(), 0, true);
+        for (int y = 0; y < h; ++y)
+            std::copy(patch.begin() + size_t(y) * w, patch.begin() + size_t(y + 1) * w, px.begin() + size_t(y0 + y) * sz.w + x0);
+        same(levels(t, sz.w, sz.h), driverChain(sz.w, sz.h, px));
+        dev->DeleteTexture(t);
+    }
+}
+
 // A picture whose size is not a power of two lives on the device at its own size, while callers
 // go on addressing it inside the padded power-of-two texture (the size they read, 8 x 4 for a
 // 5 x 3 picture, and coordinates up to 5/8 and 3/4 for the whole picture). Drawn whole at its own
@@ -882,6 +949,62 @@ TEST_F(GfxGL, TextureLoadByNameGoesThroughResources) {
     ASSERT_NE(t, 0u) << E()->System_GetErrorMessage();
     EXPECT_EQ(E()->Texture_GetWidth(t, true), 3);
     EXPECT_EQ(missing, 0u);
+}
+
+// A picture asked for ahead loads as it would have without: the same sizes and texels, also when
+// loads come in another order than the prefetches, with a mip chain, broken or missing.
+TEST_F(GfxGL, PrefetchedPicturesLoadAsTheyWouldWithout) {
+    const std::string dir = TestTempDir("gfx_prefetch");
+    auto write = [&dir](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    std::vector<uint32_t> a(5 * 3), b(4 * 4);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = (i % 3 ? 0xFF000000u : 0x40000000u) | uint32_t(i * 0x0B0D07);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = 0xFF000000u | uint32_t(i * 0x110305);
+    write("a.png", MakeRgbaPng(5, 3, a));
+    write("b.png", MakeRgbaPng(4, 4, b));
+    std::vector<uint8_t> broken = MakeRgbaPng(4, 4, b);
+    broken.resize(broken.size() - 20);
+    write("broken.png", broken);
+    const std::string savedApp = E()->szAppPath;
+    E()->szAppPath = dir + "/";
+    struct Seen {
+        int w, h, tw, th;
+        std::vector<uint32_t> texels;
+    };
+    auto seen = [](pyxTexture t) {
+        Seen s{E()->Texture_GetWidth(t, true), E()->Texture_GetHeight(t, true), E()->Texture_GetWidth(t), E()->Texture_GetHeight(t), {}};
+        const uint32_t* p = E()->Texture_Lock(t);
+        if (p) s.texels.assign(p, p + size_t(s.tw) * s.th);
+        E()->Texture_Unlock(t);
+        return s;
+    };
+    auto expectSame = [](const Seen& got, const Seen& want) {
+        EXPECT_EQ(got.w, want.w);
+        EXPECT_EQ(got.h, want.h);
+        EXPECT_EQ(got.tw, want.tw);
+        EXPECT_EQ(got.th, want.th);
+        EXPECT_EQ(got.texels, want.texels);
+    };
+    const Seen wantA = seen(Keep(E()->Texture_Load("a.png"))), wantB = seen(Keep(E()->Texture_Load("b.png")));
+    ASSERT_EQ(wantA.w, 5);
+    for (const char* n : {"a.png", "b.png", "broken.png", "missing.png"}) E()->Texture_Prefetch(n);
+    {
+        SCOPED_TRACE("b first, a passed over");
+        expectSame(seen(Keep(E()->Texture_Load("b.png"))), wantB);
+        expectSame(seen(Keep(E()->Texture_Load("a.png"))), wantA);
+    }
+    EXPECT_EQ(E()->Texture_Load("broken.png"), 0u);
+    EXPECT_EQ(E()->Texture_Load("missing.png"), 0u);
+    E()->Texture_Prefetch("a.png");
+    {
+        SCOPED_TRACE("with a mip chain");
+        expectSame(seen(Keep(E()->Texture_Load("a.png", 0, true))), wantA);
+    }
+    ASSERT_NE(G()->prefetch, nullptr);
+    EXPECT_EQ(G()->prefetch->Waiting(), 0u);
+    E()->Texture_Prefetch("b.png");   // never loaded: dropped with the engine
+    E()->szAppPath = savedApp;
 }
 
 // ---- lost device and reset ----------------------------------------------------------------

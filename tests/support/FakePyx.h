@@ -80,6 +80,7 @@ public:
     struct Line { float x1, y1, x2, y2; uint32_t col; float z; };
     std::vector<Line> lines;
     std::vector<std::string> loadedFiles;              // every Resource_Load name, in order
+    std::vector<std::string> prefetched;               // every Texture_Prefetch name, in order
     std::vector<std::string> launched;                 // System_Launch urls
     std::vector<std::string> log;
     int loadsFreed = 0, texturesFreed = 0, clears = 0, scenesBegun = 0, scenesEnded = 0;
@@ -210,6 +211,7 @@ public:
     uint32_t* Texture_Lock(pyxTexture tex, bool bReadOnly = true, int left = 0, int top = 0, int width = 0,
                            int height = 0) override;
     void Texture_Unlock(pyxTexture) override {}
+    void Texture_Prefetch(const char* filename) override { prefetched.push_back(filename ? filename : ""); }
     bool Gfx_BeginDirectAccess(pyxDirectDevice** dev, void** vb) override;
     void Gfx_EndDirectAccess() override {}
     void Gfx_RenderDualQuad(const pyxDualQuad* q) override;
