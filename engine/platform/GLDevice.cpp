@@ -504,11 +504,6 @@ namespace {
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-// Textures made with their texels (pictures) take the unsized format: the driver then keeps
-// the BGRA bytes in the order they come (8 bits a channel, as GL_RGBA8) instead of turning
-// them into its RGBA order at every upload and read-back. Surfaces stay GL_RGBA8.
-const GLint kPictureFormat = GL_RGBA;
-
 // Levels 1 and up of the bound 2D texture, made from its level 0 texels (w x h, packed rows).
 // Sides that are powers of two are halved here, as the driver's own blit would (the same
 // texels: tested against it), without the blit program the driver compiles at its first use
@@ -550,9 +545,11 @@ uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     while (glGetError() != GL_NO_ERROR) {
     }
-    // BGRA bytes (ARGB words on a little-endian machine).
-    glTexImage2D(target, 0, argb ? kPictureFormat : GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 argb);
+    // BGRA bytes (ARGB words on a little-endian machine), kept as 8 bits a channel. (The unsized
+    // format would spare the software rasteriser turning them into its own order, but it takes
+    // another layout there, sampled with other rounding in rectangle textures than in the rest:
+    // a picture at its own size would no longer draw as its padded texture.)
+    glTexImage2D(target, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &t);
         glBindTexture(target, 0);
