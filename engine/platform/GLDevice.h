@@ -264,7 +264,8 @@ private:
     bool CutToSeen(const void* vertices, int quads, const GLRenderState& st, std::vector<uint8_t>* out) const;
     std::vector<uint8_t> cut_;
     bool MakeKept(int w, int h);
-    void DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask);
+    void DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask,
+                   const std::vector<float>* depths = nullptr);
     void FillDepth(const std::vector<float>& cellDepth, float rest, bool clear = true);
     void ReadProbes(bool check);
     bool SoftwareKeepsBack();

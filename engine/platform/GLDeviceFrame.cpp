@@ -476,8 +476,9 @@ void GLDevice::CountIn(const Cmd& c, const Mask* mask, const std::vector<GLBox>&
 
 // Rectangles of drawable pixels (x0, y0, x1, y1 each) in the bound surface, without blending: of
 // one colour, or taken texel for texel from a texture of the surface's size. The mask's depth
-// is the rectangles' own.
-void GLDevice::DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask) {
+// is the rectangles' own, or each takes its own from `depths`.
+void GLDevice::DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t texture, const Mask* mask,
+                         const std::vector<float>* depths) {
     const Frame& f = *frame_;
     const int w = f.w, h = f.h;
     if (rects.empty() || w <= 0 || h <= 0) return;
@@ -513,7 +514,7 @@ void GLDevice::DrawRects(const std::vector<int>& rects, uint32_t argb, uint32_t 
                 float* p = &vert[(i * 4 + k) * 6];
                 p[0] = xs[k];
                 p[1] = ys[k];
-                p[2] = z;
+                p[2] = depths ? (*depths)[at + i] : z;
                 uint32_t col = texture ? 0xFFFFFFFFu : argb;
                 memcpy(&p[3], &col, 4);
                 p[4] = xs[k] / float(w);
@@ -536,8 +537,9 @@ void GLDevice::FillDepth(const std::vector<float>& cellDepth, float rest, bool c
         glDisable(GL_SCISSOR_TEST);
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    // Runs of cells of one depth along each row, one rectangle each, grouped by depth.
-    std::vector<std::pair<float, std::vector<int>>> groups;
+    // Runs of cells of one depth along each row, one rectangle each at its depth.
+    std::vector<int> rects;
+    std::vector<float> depths;
     for (int r = 0; r < f.cells.rows; ++r)
         for (int c = 0; c < f.cells.cols;) {
             const float d = cellDepth[size_t(r) * f.cells.cols + c];
@@ -545,10 +547,8 @@ void GLDevice::FillDepth(const std::vector<float>& cellDepth, float rest, bool c
             while (e < f.cells.cols && cellDepth[size_t(r) * f.cells.cols + e] == d) ++e;
             if (d >= 0.0f && d != rest) {
                 const GLBox a = f.cells.Box(c, r, f.w, f.h), b = f.cells.Box(e - 1, r, f.w, f.h);
-                size_t g = 0;
-                while (g < groups.size() && groups[g].first != d) ++g;
-                if (g == groups.size()) groups.emplace_back(d, std::vector<int>());
-                groups[g].second.insert(groups[g].second.end(), {a.x0, a.y0, b.x1, b.y1});
+                rects.insert(rects.end(), {a.x0, a.y0, b.x1, b.y1});
+                depths.push_back(d);
             }
             c = e;
         }
@@ -556,10 +556,7 @@ void GLDevice::FillDepth(const std::vector<float>& cellDepth, float rest, bool c
     m.func = GL_ALWAYS;
     m.write = true;
     m.colour = false;
-    for (auto& g : groups) {
-        m.depth = g.first;
-        DrawRects(g.second, 0, 0, &m);
-    }
+    DrawRects(rects, 0, 0, &m, &depths);
 }
 
 // ---- what the frame's draws are -------------------------------------------------------------
