@@ -504,14 +504,23 @@ namespace {
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-// Levels 1 and up of the bound 2D texture, made from its level 0 texels (w x h, packed rows).
-// Sides that are powers of two are halved here, as the driver's own blit would (the same
-// texels: tested against it), without the blit program the driver compiles at its first use
-// and the wait for its rasteriser at every call; other sizes are left to the driver.
+// Levels 1 and up of the bound 2D texture, made from its level 0 texels (w x h, packed rows;
+// null: read back from the texture). Sides that are powers of two are halved here, as the
+// driver's own blit would (the same texels: tested against it), without the blit program the
+// driver compiles at its first use and the wait for its rasteriser at every call; other sizes
+// are left to the driver.
 void MakeMipChain(int w, int h, const uint32_t* argb) {
     if (!PowerOfTwo(w) || !PowerOfTwo(h)) {
         glGenerateMipmap(GL_TEXTURE_2D);
         return;
+    }
+    std::vector<uint32_t> level0;
+    if (!argb) {
+        level0.resize(size_t(w) * h);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, level0.data());
+        argb = level0.data();
     }
     GLint format = GL_RGBA8;   // every level takes the format of level 0
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
@@ -604,15 +613,8 @@ void GLDevice::UploadTexture(uint32_t tex, int x, int y, int w, int h, const uin
     glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch > 0 ? pitch : 0);
     glTexSubImage2D(target, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (mipmaps && target == GL_TEXTURE_2D) {
-        // The chain is made again from the whole of level 0 as it stands now.
-        const TexInfo& info = Info(tex);
-        std::vector<uint32_t> level0(size_t(info.w) * info.h);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, level0.data());
-        MakeMipChain(info.w, info.h, level0.data());
-    }
+    // The chain is made again from the whole of level 0 as it stands now.
+    if (mipmaps && target == GL_TEXTURE_2D) MakeMipChain(Info(tex).w, Info(tex).h, nullptr);
     glBindTexture(target, 0);
     Touched(tex);
 }

@@ -216,6 +216,14 @@ private:
         int seen[4] = {0, 0, 0, 0};             // and beyond which all have alpha 0
         bool seenKnown = false;
         uint32_t version = 0;
+        // The texel coordinates (u0, v0, u1, v1) from which sampling can reach a seen texel:
+        // texel k is reached from (k - 0.5, k + 1.5), here with `spare` more on each side.
+        void SeenReach(double spare, double r[4]) const {
+            r[0] = seen[0] > 0 ? seen[0] - 0.5 - spare : -1e300;
+            r[1] = seen[1] > 0 ? seen[1] - 0.5 - spare : -1e300;
+            r[2] = seen[2] < w ? seen[2] + 0.5 + spare : 1e300;
+            r[3] = seen[3] < h ? seen[3] + 0.5 + spare : 1e300;
+        }
     };
     // Fragment programs: by colour operation, the kinds of textures 0 and 1 (none, normal,
     // rectangle), alpha test, and what a census counts (0 nothing: the game's own; 1 texels of

@@ -684,12 +684,11 @@ GLBox GLDevice::Seen(const uint8_t* q, const Cmd& c, const TexInfo& t) const {
     if (std::fabs(x[0] + x[2] - x[1] - x[3]) > 1e-3 || std::fabs(y[0] + y[2] - y[1] - y[3]) > 1e-3) return all;
     if (u[0] != u[3] || u[1] != u[2] || w[0] != w[1] || w[2] != w[3]) return all;
     if (t.seen[2] <= t.seen[0]) return GLBox();   // nothing but alpha 0
-    // Texel k is reached by coordinates in (k - 0.5, k + 1.5).
-    const double lu = t.seen[0] > 0 ? t.seen[0] - 0.5 : -1e300, hu = t.seen[2] < t.w ? t.seen[2] + 0.5 : 1e300;
-    const double lv = t.seen[1] > 0 ? t.seen[1] - 0.5 : -1e300, hv = t.seen[3] < t.h ? t.seen[3] + 0.5 : 1e300;
+    double reach[4];
+    t.SeenReach(0.0, reach);
     double s0, s1, r0, r1;
-    if (!Within(double(u[0]) * t.texel[0], double(u[1]) * t.texel[0], lu, hu, &s0, &s1) ||
-        !Within(double(w[0]) * t.texel[1], double(w[3]) * t.texel[1], lv, hv, &r0, &r1))
+    if (!Within(double(u[0]) * t.texel[0], double(u[1]) * t.texel[0], reach[0], reach[2], &s0, &s1) ||
+        !Within(double(w[0]) * t.texel[1], double(w[3]) * t.texel[1], reach[1], reach[3], &r0, &r1))
         return GLBox();
     double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
     for (double a : {s0, s1})
@@ -714,9 +713,8 @@ bool GLDevice::CutToSeen(const void* vertices, int quads, const GLRenderState& s
         return false;
     const float* m = st.mvp;
     if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] == 0.0f) return false;   // not affine
-    // Texel k is reached by coordinates in (k - 0.5, k + 1.5): an eighth of a texel more to spare.
-    const double lu = t->seen[0] > 0 ? t->seen[0] - 0.625 : -1e300, hu = t->seen[2] < t->w ? t->seen[2] + 0.625 : 1e300;
-    const double lv = t->seen[1] > 0 ? t->seen[1] - 0.625 : -1e300, hv = t->seen[3] < t->h ? t->seen[3] + 0.625 : 1e300;
+    double reach[4];
+    t->SeenReach(0.125, reach);   // an eighth of a texel to spare
     const uint8_t* in = static_cast<const uint8_t*>(vertices);
     bool any = false;
     for (int p = 0; p < quads; ++p) {
@@ -737,8 +735,8 @@ bool GLDevice::CutToSeen(const void* vertices, int quads, const GLRenderState& s
             ok = std::fabs(d) <= 1e-5 * (1.0 + std::fabs(xyz[0][j]) + std::fabs(xyz[2][j]));
         }
         double s0, s1, r0, r1;
-        if (!ok || !Within(double(u[0]) * t->texel[0], double(u[1]) * t->texel[0], lu, hu, &s0, &s1) ||
-            !Within(double(w[0]) * t->texel[1], double(w[3]) * t->texel[1], lv, hv, &r0, &r1))
+        if (!ok || !Within(double(u[0]) * t->texel[0], double(u[1]) * t->texel[0], reach[0], reach[2], &s0, &s1) ||
+            !Within(double(w[0]) * t->texel[1], double(w[3]) * t->texel[1], reach[1], reach[3], &r0, &r1))
             continue;
         // Only where it spares a good part of the quad.
         if ((s1 - s0) * (r1 - r0) > 0.7) continue;
@@ -854,11 +852,6 @@ void GLDevice::Frame::Fill(Plan* p, const std::vector<GLBox>* goneBoxes, const s
     std::sort(p->missed.begin(), p->missed.end());
 }
 
-// The marked cells as runs along each row (a run goes on over a few unmarked cells), runs in
-// rows one above the other taken together where that adds little. The boxes never overlap: a
-// pixel in two of them would be blended twice. Each box is a draw of its own, and every pixel
-// outside the marked cells that a box takes in is one rasterised and masked for nothing: many
-// boxes cost draws, few cost pixels. Past kMaxBands, the box around them all.
 void GLCellMarks::Reset(const GLCells& cells) {
     if (cols != cells.cols || need.size() != size_t(cells.Count())) {
         cols = cells.cols;
@@ -884,6 +877,11 @@ void GLCellMarks::Mark(int c, int r) {
     top = std::max(top, r);
 }
 
+// The marked cells as runs along each row (a run goes on over a few unmarked cells), runs in
+// rows one above the other taken together where that adds little. The boxes never overlap: a
+// pixel in two of them would be blended twice. Each box is a draw of its own, and every pixel
+// outside the marked cells that a box takes in is one rasterised and masked for nothing: many
+// boxes cost draws, few cost pixels. Past kMaxBands, the box around them all.
 std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const GLCellMarks& marks) {
     const std::vector<uint8_t>& need = marks.need;
     const std::vector<int>&lo = marks.lo, &hi = marks.hi;

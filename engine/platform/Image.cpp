@@ -197,12 +197,11 @@ bool OpaqueBounds(const uint32_t* argb, int w, int h, int pitch, int opaque[4], 
     int s[4] = {w, h, 0, 0};
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = argb + size_t(y) * pitch;
-        int tallest = 0, lowest = h + 1;
+        int tallest = 0;
         for (int x = 0; x < w; ++x) {
             const int v = row[x] >= 0xFF000000u ? height[size_t(x)] + 1 : 0;
             height[size_t(x)] = v;
             tallest = std::max(tallest, v);
-            lowest = std::min(lowest, v);
         }
         int x0 = 0, x1 = w;
         while (x0 < w && !(row[x0] >> 24)) ++x0;
@@ -216,18 +215,6 @@ bool OpaqueBounds(const uint32_t* argb, int w, int h, int pitch, int opaque[4], 
         // Rectangles ending on this row, run by run of opaque columns; a run that cannot hold
         // more than the best so far is passed over, one of even heights is a rectangle itself.
         if ((long long)tallest * w <= best) continue;
-        if (lowest > 0) {   // the row is one run
-            if (lowest == tallest) {
-                best = (long long)lowest * w;
-                r[0] = 0;
-                r[1] = y - lowest + 1;
-                r[2] = w;
-                r[3] = y + 1;
-            } else {
-                LargestUnder(height, 0, w, y, stack, &best, r);
-            }
-            continue;
-        }
         for (int x = 0; x < w;) {
             if (!height[size_t(x)]) {
                 ++x;
