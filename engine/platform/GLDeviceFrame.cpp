@@ -1282,6 +1282,9 @@ void GLDevice::DrawRecorded(bool mayReuse) {
             };
             std::vector<Over> overs;
             bool anyMasked = false;
+            // At most this many draws more in a frame: the driver holds memory for every draw of a
+            // frame, and a frame where much changes would otherwise take thousands.
+            long long extraLeft = 300;
             GLCellMarks marks;
             for (int i = std::max(lowest, 1); i < n; ++i) {
                 const Cmd& c = f.cmds[size_t(i)];
@@ -1300,7 +1303,9 @@ void GLDevice::DrawRecorded(bool mayReuse) {
                 std::vector<GLBox> merged = GLBands(f.cells, dw, dh, marks);
                 long long area = 0;
                 for (const GLBox& b : exact) area += b.Area();
-                if ((Reached(c, exact) - Reached(c, merged)) * kPixelsPerDraw <= area) {
+                const long long extra = Reached(c, exact) - Reached(c, merged);
+                if (extra * kPixelsPerDraw <= area && extra <= extraLeft) {
+                    extraLeft -= extra;
                     overs.push_back(Over{i, false, std::move(exact)});
                 } else {
                     overs.push_back(Over{i, true, std::move(merged)});
