@@ -193,6 +193,7 @@ bool GLDevice::Create(void* window, std::string* error) {
 
 const GLDevice::Program* GLDevice::ProgramFor(int mode, int tex0, int tex1, bool alphaTest, int census) {
     if (mode != GLOP_DUAL) tex1 = 0;   // texture 1 is sampled by the two-texture mode alone
+    if (mode == GLOP_DIFFUSE && tex0 == 0) mode = GLOP_MODULATE;   // both give the vertex colour
     Program& p = programs_[((((mode * 3 + tex0) * 3 + tex1) * 2) + (alphaTest ? 1 : 0)) * 3 + census];
     if (p.id) return &p;
     char prefix[192];
@@ -210,6 +211,9 @@ const GLDevice::Program* GLDevice::ProgramFor(int mode, int tex0, int tex1, bool
     glAttachShader(id, fs);
     glLinkProgram(id);
     glDeleteShader(fs);
+    // The compiler's built-in functions take several megabytes and the game links a handful of
+    // programs, most of them in its first frames: let the driver free them until the next one.
+    glReleaseShaderCompiler();
     GLint linked = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &linked);
     if (!linked) {

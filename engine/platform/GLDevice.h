@@ -290,8 +290,9 @@ private:
     bool clipControl_ = false;      // and the kept picture is turned so (see BindKept)
 
     // Vertices stream through two rings taken in turn: a ring is written again only once the
-    // draws that read it are done (a fence set when it was left), never re-allocated.
-    static const size_t kRingBytes = 2u << 20;
+    // draws that read it are done (a fence set when it was left), never re-allocated. A ring
+    // holds the busiest frame (the loading screen streams about half a megabyte).
+    static const size_t kRingBytes = 1u << 20;
     size_t ringOffset_ = 0;
     int ring_ = 0;
     uint32_t rings_[2] = {0, 0};

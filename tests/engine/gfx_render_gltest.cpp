@@ -170,8 +170,15 @@ TEST_F(GfxGL, UntexturedQuadsLinesAndTrianglesUseTheVertexColour) {
     tr.blend = PYX_BLEND_DEFAULT;
     E()->Gfx_RenderTriangle(&tr);
     E()->Gfx_RenderLine(200, 20.5f, 260, 20.5f, 0xFFFF0000);
+    // Vertex colour alone, its alpha included, whichever colour operation asks for it.
+    pyxQuad half = Quad(300, 10, 360, 60, 0, PYX_BLEND_VERTEXCOLOR | PYX_BLEND_ALPHABLEND, 0x80FF0000);
+    E()->Gfx_RenderQuad(&half);
+    pyxQuad half2 = Quad(400, 10, 460, 60, 0, PYX_BLEND_DEFAULT, 0x80FF0000);
+    E()->Gfx_RenderQuad(&half2);
     E()->Gfx_EndScene();
     EXPECT_TRUE(Near(ReadBack(30, 30), 0xFFFFFFFF, 0));
+    EXPECT_TRUE(Near(ReadBack(330, 30), 0xFF800000));
+    EXPECT_EQ(ReadBack(330, 30), ReadBack(430, 30));
     EXPECT_TRUE(Near(ReadBack(110, 20), 0xFF00FF00, 0));
     EXPECT_TRUE(Near(ReadBack(150, 60), 0xFF000000, 0));  // outside the triangle's hypotenuse
     EXPECT_TRUE(Near(ReadBack(230, 20), 0xFFFF0000, 0));
