@@ -7,6 +7,7 @@
 #include "app/COptions.h"
 #include "app/CPersonage.h"
 #include "app/CProfiles.h"
+#include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/sound/CSoundManager.h"
@@ -100,7 +101,10 @@ void CMainMenu::WakeUp() {
     }
 }
 
-void CMainMenu::ReturnToMenu() { WakeUp(); }
+void CMainMenu::ReturnToMenu() {
+    WakeUp();
+    plat::ReturnFreeMemory();   // what the activity's frames held
+}
 
 bool CMainMenu::IsBusy() const {
     return options || board || solitaire || hog || tryMoreGames || help || hint || story || skipSolitaires || ftd ||

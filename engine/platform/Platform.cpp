@@ -48,6 +48,12 @@ void Quit() {
     s_inited = false;
 }
 
+void ReturnFreeMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 uint32_t Milliseconds() {
     static const uint64_t start = SDL_GetPerformanceCounter();
     static const uint64_t freq = SDL_GetPerformanceFrequency();

@@ -55,6 +55,10 @@ void Quit();
 uint32_t Milliseconds();     // monotonic millisecond clock
 void SleepMs(uint32_t ms);
 
+// Gives the heap's free pages back to the system: for when a screen closes, after which the
+// memory its frames and pictures took is free but would otherwise stay with the process.
+void ReturnFreeMemory();
+
 std::string ProgramFolder(); // folder of /proc/self/exe, ends with '/'
 std::string UserDataFolder();// $XDG_DATA_HOME/Brightmoor (made 0700), ends with '/'; program folder when none
 
