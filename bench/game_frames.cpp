@@ -15,7 +15,7 @@
 //                       rest read whole, straight from data.bin): the list and what it pulls in.
 //   BM_Memory           resident memory at the menu and on the board of level 1 above a bare
 //                       SDL window with an OpenGL 3.3 context that has shown one frame, and the
-//                       growth of the menu's figure over five trips between menu and board.
+//                       growth of the menu's figure over five trips between menu and board (BM_TRIPS).
 // Counters: ratio (median), ours_cpu_ms_per_frame, ref_cpu_ms_per_frame, fps, draw calls and
 // those drawn without blending per frame, rss_mb and the like.
 // Run under xvfb-run (GLX), e.g. xvfb-run -a -s "-screen 0 1280x960x24" build/bench/bench_game_frames
@@ -93,6 +93,8 @@ double Median(std::vector<double> v) {
 
 const int kMeasureFrames = 300;
 const int kRepeats = getenv("BM_REPEATS") ? std::atoi(getenv("BM_REPEATS")) : 3;
+// Trips between menu and board for the growth figure (the first is not counted).
+const int kTrips = getenv("BM_TRIPS") ? std::max(2, std::atoi(getenv("BM_TRIPS"))) : 5;
 
 // What a child reports back through its pipe (plain data only).
 struct Result {
@@ -328,7 +330,7 @@ void Hook(int frame) {
             if (r.goal == GOAL_TRIPS) {
                 // From the first return on: what the first board fetches is kept by design.
                 if (r.trips == 1) r.firstMenuRss = RssMb();
-                if (r.trips == 5) {
+                if (r.trips == kTrips) {
                     r.result.rss = r.firstMenuRss;
                     r.result.rss2 = RssMb();
                     r.result.growth = r.result.rss2 - r.firstMenuRss;
