@@ -813,11 +813,11 @@ uint32_t GLDevice::CreateBuffer(bool indices, const void* data, size_t bytes) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     if (bufferVersion_.size() <= b) bufferVersion_.resize(size_t(b) + 1, 0);
     ++bufferVersion_[b];
-    // Only a driver that cannot turn the kept picture by the clip origin judges meshes by their
-    // vertices (see Describe); elsewhere a copy would never be read.
+    // Meshes are judged by their vertices (see Describe): the pixels they may touch, and where the
+    // driver cannot turn the kept picture by the clip origin, whether they meet pixel centres.
     if (bufferVertices_.size() <= b) bufferVertices_.resize(size_t(b) + 1);
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (indices || hasClipControl_) bufferVertices_[b].clear();
+    if (indices) bufferVertices_[b].clear();
     else bufferVertices_[b].assign(p, p + bytes / 24 * 24);
     return b;
 }

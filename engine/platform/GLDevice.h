@@ -256,11 +256,17 @@ private:
     // census is set, masked by depth, and only inside clip (when not empty).
     void Execute(const Cmd& c, const uint8_t* v, int census = 0, const Mask* mask = nullptr, const int* clip = nullptr);
     void Count(const Cmd& c, const uint8_t* v, const Mask* mask = nullptr, const int* clip = nullptr);
-    // A recorded draw counted inside each of the boxes (window pixels) it touches.
+    // A recorded draw counted inside each of the boxes (window pixels) it touches; unmasked, a
+    // batch of several primitives is drawn in each box with those of them that touch it.
     void CountIn(const Cmd& c, const Mask* mask, const std::vector<GLBox>& boxes);
+    // How many of the boxes the draw touches.
+    long long Reached(const Cmd& c, const std::vector<GLBox>& boxes) const;
     // One recorded draw drawn several times over (box by box, or counted pass by pass) streams
-    // its vertices once: the stretch they went to, while `sameDraw_` holds.
+    // its vertices once: the stretch they went to, while `sameDraw_` holds. Box by box, the
+    // draw's state stays set after the first box (`skipState_`).
     bool sameDraw_ = false;
+    bool skipState_ = false;
+    std::vector<uint8_t> subset_;       // the primitives of a draw that touch one box
     const uint8_t* streamedFrom_ = nullptr;
     size_t streamedAt_ = 0, streamedEnd_ = 0;
     int streamedRing_ = -1;

@@ -383,7 +383,7 @@ void GLDevice::Execute(const Cmd& c, const uint8_t* v, int census, const Mask* m
             if (area.Empty()) continue;
             st.blend = part != 0;
         }
-        ApplyState(st, census, mask);
+        if (!skipState_ || parts > 1) ApplyState(st, census, mask);
         if (census) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         if (clip || parts > 1) {
             GLBox a{std::max(area.x0, -32768), std::max(area.y0, -32768), std::min(area.x1, 32767), std::min(area.y1, 32767)};
@@ -447,7 +447,7 @@ void GLDevice::Count(const Cmd& c, const uint8_t* v, const Mask* mask, const int
     d.tex = c.key.tex0;
     d.primitives = c.key.count;
     d.blended = (c.key.flags & 2) != 0;
-    d.kept = mask != nullptr;
+    d.kept = mask != nullptr || sameDraw_;   // drawn over the kept draws
     d.fragments = counted(0);
     if (d.blended && !(c.key.flags & 8)) {
         if (c.key.tex0) d.transparent = counted(1);
@@ -460,18 +460,56 @@ void GLDevice::Count(const Cmd& c, const uint8_t* v, const Mask* mask, const int
     census_->lastFrame.push_back(d);
 }
 
+long long GLDevice::Reached(const Cmd& c, const std::vector<GLBox>& boxes) const {
+    const Frame& f = *frame_;
+    long long n = 0;
+    for (const GLBox& b : boxes) {
+        bool touches = false;
+        for (uint32_t k = 0; k < c.boxCount && !touches; ++k) touches = !Intersect(f.boxes[c.firstBox + k], b).Empty();
+        n += touches;
+    }
+    return n;
+}
+
 void GLDevice::CountIn(const Cmd& c, const Mask* mask, const std::vector<GLBox>& boxes) {
     const Frame& f = *frame_;
     sameDraw_ = true;
     streamedFrom_ = nullptr;
+    const bool split = !mask && c.key.kind == CMD_BATCH && c.key.count > 1 && c.boxCount == uint32_t(c.key.count);
+    const size_t per = split ? size_t(c.key.bytes) / size_t(c.key.count) : 0;
+    bool first = true;
     for (const GLBox& b : boxes) {
         bool touches = false;
-        for (uint32_t k = 0; k < c.boxCount && !touches; ++k) touches = !Intersect(f.boxes[c.firstBox + k], b).Empty();
+        int picked = 0;
+        if (split) {
+            subset_.clear();
+            for (uint32_t k = 0; k < c.boxCount; ++k)
+                if (!Intersect(f.boxes[c.firstBox + k], b).Empty()) {
+                    const uint8_t* from = &f.bytes[c.at + k * per];
+                    subset_.insert(subset_.end(), from, from + per);
+                    ++picked;
+                }
+            touches = picked > 0;
+        } else {
+            for (uint32_t k = 0; k < c.boxCount && !touches; ++k) touches = !Intersect(f.boxes[c.firstBox + k], b).Empty();
+        }
         if (!touches) continue;
         const int box[4] = {b.x0, b.y0, b.x1, b.y1};
-        Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, mask, box);
+        skipState_ = !first && !census_;
+        first = false;
+        if (split && picked < c.key.count) {
+            Cmd sub = c;
+            sub.coverCount = 0;
+            sub.key.count = picked;
+            sub.key.bytes = uint32_t(subset_.size());
+            streamedFrom_ = nullptr;   // other vertices at the same address
+            Count(sub, subset_.data(), mask, box);
+        } else {
+            Count(c, c.key.bytes ? &f.bytes[c.at] : nullptr, mask, box);
+        }
     }
     sameDraw_ = false;
+    skipState_ = false;
 }
 
 // Rectangles of drawable pixels (x0, y0, x1, y1 each) in the bound surface, without blending: of
@@ -589,13 +627,13 @@ void GLDevice::Describe(bool withBoxes) {
             f.boxes.push_back(b);
             f.covers.push_back(b);
         } else if (k.kind == CMD_MESH) {
-            // Its triangles lie within the hull of the buffer's vertices (judged where it
-            // matters, else anywhere in the viewport).
+            // Its triangles lie within the hull of the buffer's vertices (anywhere in the
+            // viewport when they are not known).
             const std::vector<uint8_t>* mesh = k.vbo < bufferVertices_.size() ? &bufferVertices_[k.vbo] : nullptr;
-            if (!clipControl_ && mesh && !mesh->empty()) {
+            if (mesh && !mesh->empty()) {
                 const int count = int(mesh->size() / 24);
                 f.boxes.push_back(Intersect(window, Footprint(mesh->data(), 24, count, k.mvp, k.viewport)));
-                c.keepable = !OnCentreRow(mesh->data(), 24, count, k.mvp, k.viewport);
+                c.keepable = clipControl_ || !OnCentreRow(mesh->data(), 24, count, k.mvp, k.viewport);
             } else {
                 f.boxes.push_back(Intersect(window, vp));
                 c.keepable = clipControl_;
@@ -875,6 +913,42 @@ void GLCellMarks::Mark(int c, int r) {
     hi[size_t(r)] = std::max(hi[size_t(r)], c);
     bottom = std::min(bottom, r);
     top = std::max(top, r);
+}
+
+// The marked cells exactly, and nothing besides: the runs of marked cells along each row, a run
+// taken together with the one below it where both span the same columns.
+std::vector<GLBox> GLExactBands(const GLCells& cells, int w, int h, const GLCellMarks& marks) {
+    std::vector<GLBox> out;
+    std::vector<size_t> open;   // bands that took a run from the row below
+    std::vector<size_t> next;
+    for (int r = marks.bottom; r <= marks.top; ++r) {
+        next.clear();
+        if (marks.hi[size_t(r)] >= 0)
+            for (int cc = marks.lo[size_t(r)]; cc <= marks.hi[size_t(r)];) {
+                if (!marks.need[size_t(r) * cells.cols + cc]) {
+                    ++cc;
+                    continue;
+                }
+                int e = cc;
+                while (e + 1 <= marks.hi[size_t(r)] && marks.need[size_t(r) * cells.cols + e + 1]) ++e;
+                const GLBox a = cells.Box(cc, r, w, h), b = cells.Box(e, r, w, h);
+                bool grown = false;
+                for (size_t o : open)
+                    if (out[o].x0 == a.x0 && out[o].x1 == b.x1) {
+                        out[o].y1 = b.y1;
+                        next.push_back(o);
+                        grown = true;
+                        break;
+                    }
+                if (!grown) {
+                    out.push_back(GLBox{a.x0, a.y0, b.x1, b.y1});
+                    next.push_back(out.size() - 1);
+                }
+                cc = e + 1;
+            }
+        open.swap(next);
+    }
+    return out;
 }
 
 // The marked cells as runs along each row (a run goes on over a few unmarked cells), runs in
@@ -1196,11 +1270,21 @@ void GLDevice::DrawRecorded(bool mayReuse) {
         for (size_t c = 0; c < nc; ++c)
             if (from[c] >= 0) depth[c] = within(from_(from[c])), lowest = std::min(lowest, from[c]);
         if (lowest < n) {
-            FillDepth(depth, 1.0f, !carry);
-            f.depthFloor = lo;
-            Mask m;
-            m.func = GL_GREATER;
-            // Each draw inside the cells that draw it by then.
+            // Each draw inside the cells that draw it by then: inside exactly those cells, without a
+            // depth test, where that takes few more draws than a few boxes over them would; else in
+            // those boxes, the cells it must leave alone turned away by their depths. A draw more
+            // costs the rasteriser about what the depth test costs on kPixelsPerDraw pixels.
+            const long long kPixelsPerDraw = 1500;
+            struct Over {
+                int i;
+                bool masked;
+                std::vector<GLBox> boxes;
+            };
+            std::vector<Over> overs;
+            bool anyMasked = false;
+            // At most this many draws more in a frame: the driver holds memory for every draw of a
+            // frame, and a frame where much changes would otherwise take thousands.
+            long long extraLeft = 300;
             GLCellMarks marks;
             for (int i = std::max(lowest, 1); i < n; ++i) {
                 const Cmd& c = f.cmds[size_t(i)];
@@ -1215,8 +1299,42 @@ void GLDevice::DrawRecorded(bool mayReuse) {
                         }
                 }
                 if (marks.Empty()) continue;
-                m.depth = within(drawAt(i));
-                CountIn(c, &m, GLBands(f.cells, dw, dh, marks));
+                std::vector<GLBox> exact = GLExactBands(f.cells, dw, dh, marks);
+                std::vector<GLBox> merged = GLBands(f.cells, dw, dh, marks);
+                long long area = 0;
+                for (const GLBox& b : exact) area += b.Area();
+                const long long extra = Reached(c, exact) - Reached(c, merged);
+                if (extra * kPixelsPerDraw <= area && extra <= extraLeft) {
+                    extraLeft -= extra;
+                    overs.push_back(Over{i, false, std::move(exact)});
+                } else {
+                    overs.push_back(Over{i, true, std::move(merged)});
+                    anyMasked = true;
+                }
+            }
+            if (anyMasked) {
+                // Only the cells the masked draws reach need their depths: a masked draw never
+                // leaves its boxes, and elsewhere the window's depth stays at or above the floor.
+                std::vector<uint8_t> reach(nc, 0);
+                for (const Over& o : overs) {
+                    if (!o.masked) continue;
+                    for (const GLBox& b : o.boxes) {
+                        int c0, r0, c1, r1;
+                        if (!f.cells.Span(b, &c0, &r0, &c1, &r1)) continue;
+                        for (int r = r0; r <= r1; ++r)
+                            for (int cc = c0; cc <= c1; ++cc) reach[size_t(r) * f.cells.cols + cc] = 1;
+                    }
+                }
+                for (size_t c = 0; c < nc; ++c)
+                    if (!reach[c]) depth[c] = -1.0f;
+                FillDepth(depth, 1.0f, !carry);
+                f.depthFloor = lo;
+            }
+            Mask m;
+            m.func = GL_GREATER;
+            for (const Over& o : overs) {
+                m.depth = within(drawAt(o.i));
+                CountIn(f.cmds[size_t(o.i)], o.masked ? &m : nullptr, o.boxes);
             }
         }
         // Cells where a draw not kept now comes before kept draws the kept picture holds: it

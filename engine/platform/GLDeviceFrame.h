@@ -82,6 +82,8 @@ struct GLCellMarks {
 // The boxes a draw is drawn in to reach the marked cells: boxes that never overlap and that
 // together hold every marked cell.
 std::vector<GLBox> GLBands(const GLCells& cells, int w, int h, const GLCellMarks& marks);
+// Boxes that never overlap and that together hold the marked cells and no other pixel.
+std::vector<GLBox> GLExactBands(const GLCells& cells, int w, int h, const GLCellMarks& marks);
 
 struct GLDevice::Frame {
     // This frame's draws, their vertices and the pixels each may touch.

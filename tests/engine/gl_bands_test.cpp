@@ -35,6 +35,14 @@ struct Marks {
         return m;
     }
     std::vector<GLBox> Bands() const { return plat::GLBands(cells, w, h, marks); }
+    std::vector<GLBox> ExactBands() const { return plat::GLExactBands(cells, w, h, marks); }
+    long long MarkedArea() const {
+        long long a = 0;
+        for (int r = 0; r < cells.rows; ++r)
+            for (int c = 0; c < cells.cols; ++c)
+                if (marks.need[size_t(r) * cells.cols + c]) a += cells.Box(c, r, w, h).Area();
+        return a;
+    }
 };
 
 // Every marked cell lies inside a box, and no two boxes share a pixel.
@@ -86,12 +94,34 @@ TEST(GLBands, ShapesComeOutCoveredWithoutOverlapAndWithoutMuchBesides) {
         const Marks m = Marks::From(c.rows);
         const std::vector<GLBox> boxes = m.Bands();
         ExpectSound(m, boxes);
-        long long marked = 0;
-        for (int r = 0; r < m.cells.rows; ++r)
-            for (int col = 0; col < m.cells.cols; ++col)
-                if (m.marks.need[size_t(r) * m.cells.cols + col]) marked += m.cells.Box(col, r, m.w, m.h).Area();
         EXPECT_LE(boxes.size(), c.most);
-        EXPECT_LE(Area(boxes) - marked, c.spare);
+        EXPECT_LE(Area(boxes) - m.MarkedArea(), c.spare);
+    }
+}
+
+TEST(GLBands, ExactBandsHoldTheMarkedCellsAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        size_t boxes;   // as many boxes as this
+    };
+    const std::vector<Case> cases = {
+        {"a block", {"........", ".####...", ".####...", ".####..."}, 1},
+        {"a short gap stays a gap", {"##..##"}, 2},
+        {"a wider run above a block", {"######", ".####.", ".####."}, 2},
+        {"a run over a gap", {"#########.", "##.....##.", "#########."}, 4},
+        {"a ring", {"#####", "#...#", "#...#", "#####"}, 4},
+        {"a diagonal", {"#.......", ".#......", "..#.....", "...#....", "....#..."}, 5},
+        {"the window's cut-off corner", {"......", "......", ".....#"}, 1},
+        {"nothing marked", {"....", "...."}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Marks m = Marks::From(c.rows);
+        const std::vector<GLBox> boxes = m.ExactBands();
+        ExpectSound(m, boxes);
+        EXPECT_EQ(Area(boxes), m.MarkedArea());
+        EXPECT_EQ(boxes.size(), c.boxes);
     }
 }
 
@@ -122,6 +152,10 @@ TEST(GLBands, ScatteredCellsAreCoveredWithoutOverlapOnAWholeWindow) {
         }
         SCOPED_TRACE(seed);
         ExpectSound(m, m.Bands());
+        // Drawn without a depth test, exact boxes must not take in one pixel besides the cells.
+        const std::vector<GLBox> exact = m.ExactBands();
+        ExpectSound(m, exact);
+        EXPECT_EQ(Area(exact), m.MarkedArea());
         if (HasFatalFailure()) return;
     }
 }
