@@ -131,6 +131,16 @@ CHint::CHint(CMessage* hintOwner, const char* file, int hintKind) : kind(hintKin
 }
 
 CHint::~CHint() {
+    // The balloon's corner copies show the picture on the hold of the balloon's own element: they
+    // let go of it first, so that they do not keep it for the set when that element gives it back.
+    if (set && !pieces.empty() && pieces[0] < set->elements.size()) {
+        const void* picture = set->elements[pieces[0]].resource;
+        for (size_t k = 1; k < pieces.size(); ++k) {
+            if (pieces[k] >= set->elements.size()) continue;
+            Element& copy = set->elements[pieces[k]];
+            if (!copy.ownsResource && copy.resource == picture) copy.resource = nullptr;
+        }
+    }
     delete set;
     set = nullptr;
 }

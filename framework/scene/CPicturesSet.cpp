@@ -179,10 +179,12 @@ void CPicturesSet::Clear() {
 }
 
 // Gives back the element's hold on a picture. Elements may share one hold (a picture handed to
-// two of them), so while another live element shows it the hold is kept; holders outside the
-// picture sets (widgets, the cursor, scenes, the board) have holds of their own in the cache.
+// two of them), so the last hold is kept while another live element shows the picture; while
+// others remain (every element a file brings has its own, and so have holders outside the picture
+// sets: widgets, the cursor, scenes, the board) the cache keeps the picture for them anyway.
 void CPicturesSet::ReleasePicture(CSprite* sprite, const Holders& holders) {
-    if (!sprite || !g_pResourceManager || holders.Shown(sprite)) return;
+    if (!sprite || !g_pResourceManager) return;
+    if (holders.Shown(sprite) && g_pResourceManager->SpriteHolds(sprite) <= 1) return;
     g_pResourceManager->ReleaseSprite(sprite);
 }
 

@@ -1,10 +1,13 @@
-// The full-screen pictures of the screens that show only now and then (the help sheet, the
-// dimming picture the board cuts holes in, the loading screen's backdrop) are held while their
-// screen shows and given back when it goes, with the game's own data: the loading list, then the
-// screen's own file. Shown again, the picture is read again.
+// The large pictures of the screens that show only now and then (the help sheet, the dimming
+// pictures and the balloon of the hints, the story's panel, the dialogs' panels, the loading
+// screen's backdrop) are held while their screen shows and given back when it goes, with the
+// game's own data: the loading list, then the screen's own file. Shown again, the picture is
+// read again.
 #include "app/CHelp.h"
 #include "app/CHint.h"
 #include "app/CLoadingGUI.h"
+#include "app/COptions.h"
+#include "app/CPersonage.h"
 #include "framework/scene/CPicturesSet.h"
 #include "framework/scene/CSprite.h"
 #include "tests/framework/widget_env.h"
@@ -44,7 +47,9 @@ struct HeldEnv : GuiEnv {
         manager.SetMainWindow(new CWidgetMainWnd());
         // Every picture the data files below name can be loaded (its size does not matter here).
         for (const char* file : {"reslist.xml", "helps\\help_back.xml", "helps\\help_iface.xml", "helps\\1.xml",
-                                 "Hints\\m3_coins.xml", "graph\\loading\\loading.xml"}) {
+                                 "Hints\\m3_coins.xml", "Hints\\m3_swap.xml", "graph\\loading\\loading.xml",
+                                 "dialogs\\personage.xml", "dialogs\\options.xml", "dialogs\\m3_menu.xml",
+                                 "dialogs\\exit_confirm.xml"}) {
             const std::string text = ContentText(file);
             EXPECT_FALSE(text.empty()) << file;
             const std::regex picture("(?:fname|file)=\"([^\"]+\\.(?:png|jpg))\"");
@@ -67,12 +72,17 @@ struct HeldEnv : GuiEnv {
 };
 
 const char* const kHelpBack = "helps\\help_back.png";
+const char* const kDim = "Hints\\dim.png";
 const char* const kDimCut = "Hints\\dim_cut.png";
+const char* const kBalloon = "Hints\\balloon.png";
 const char* const kLoadingBack = "graph\\loading\\loading_back.png";
+const char* const kStoryPanel = "graph\\city\\personage_panel.png";
+const char* const kDialogPanel = "graph\\iface\\IFACE_dialog_panel.png";
+const char* const kDialogSmall = "graph\\iface\\IFACE_dialog_small.png";
 
 // Each screen made and gone twice: its pictures are there while it is, gone after it, and read
 // afresh for the second showing (the hint with holes so shows none of the first one's).
-TEST(HeldPictures, AScreenHoldsItsFullScreenPicturesOnlyWhileItShows) {
+TEST(HeldPictures, AScreenHoldsItsLargePicturesOnlyWhileItShows) {
     struct Screen {
         const char* what;
         std::vector<const char*> pictures;
@@ -85,7 +95,13 @@ TEST(HeldPictures, AScreenHoldsItsFullScreenPicturesOnlyWhileItShows) {
              help->Show(&env.owner, 1, false);
              return std::function<void()>([help] { delete help; });
          }},
-        {"hint with holes", {kDimCut},
+        // The balloon is drawn from copies of its element that share its hold.
+        {"hint", {kDim, kBalloon},
+         [](HeldEnv& env) {
+             auto* hint = new CHint(&env.owner, "Hints\\m3_swap.xml", CHint::KIND_BLOCKING);
+             return std::function<void()>([hint] { delete hint; });
+         }},
+        {"hint with holes", {kDimCut, kBalloon},
          [](HeldEnv& env) {
              auto* hint = new CHint(&env.owner, "Hints\\m3_coins.xml", CHint::KIND_BLOCKING);
              // The board cuts its holes into the picture itself.
@@ -99,6 +115,36 @@ TEST(HeldPictures, AScreenHoldsItsFullScreenPicturesOnlyWhileItShows) {
              auto* loading = new CLoadingScreenWidget();
              loading->Init();
              return std::function<void()>([loading] { delete loading; });
+         }},
+        {"story", {kDim, kStoryPanel},
+         [](HeldEnv& env) {
+             auto* story = new CPersonage();
+             story->Init(&env.owner, "Intro");
+             return std::function<void()>([story] { delete story; });
+         }},
+        {"options", {kDialogPanel},
+         [](HeldEnv& env) {
+             auto* options = new COptions();
+             options->Init(&env.owner, 0);
+             return std::function<void()>([options] { delete options; });
+         }},
+        // Both show the panel, each on a hold of its own, and the options go first.
+        {"options over the board's pause menu", {kDialogPanel},
+         [](HeldEnv& env) {
+             auto* pause = new CPicturesSet(&env.owner, 0);
+             EXPECT_TRUE(pause->Load("dialogs\\m3_menu.xml"));
+             auto* options = new COptions();
+             options->Init(&env.owner, 0);
+             return std::function<void()>([pause, options] {
+                 delete options;
+                 delete pause;
+             });
+         }},
+        {"question", {kDialogSmall},
+         [](HeldEnv& env) {
+             auto* question = new CPicturesSet(&env.owner, 0);
+             EXPECT_TRUE(question->Load("dialogs\\exit_confirm.xml"));
+             return std::function<void()>([question] { delete question; });
          }},
     };
     for (const Screen& s : screens) {
