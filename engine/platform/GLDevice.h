@@ -261,6 +261,7 @@ private:
     void CountIn(const Cmd& c, const Mask* mask, const std::vector<GLBox>& boxes);
     // How many of the boxes the draw touches.
     long long Reached(const Cmd& c, const std::vector<GLBox>& boxes) const;
+    bool Touches(const Cmd& c, const GLBox& b) const;   // any of the draw's boxes meets b
     // One recorded draw drawn several times over (box by box, or counted pass by pass) streams
     // its vertices once: the stretch they went to, while `sameDraw_` holds. Box by box, the
     // draw's state stays set after the first box (`skipState_`).

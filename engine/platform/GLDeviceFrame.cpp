@@ -460,14 +460,16 @@ void GLDevice::Count(const Cmd& c, const uint8_t* v, const Mask* mask, const int
     census_->lastFrame.push_back(d);
 }
 
-long long GLDevice::Reached(const Cmd& c, const std::vector<GLBox>& boxes) const {
+bool GLDevice::Touches(const Cmd& c, const GLBox& b) const {
     const Frame& f = *frame_;
+    for (uint32_t k = 0; k < c.boxCount; ++k)
+        if (!Intersect(f.boxes[c.firstBox + k], b).Empty()) return true;
+    return false;
+}
+
+long long GLDevice::Reached(const Cmd& c, const std::vector<GLBox>& boxes) const {
     long long n = 0;
-    for (const GLBox& b : boxes) {
-        bool touches = false;
-        for (uint32_t k = 0; k < c.boxCount && !touches; ++k) touches = !Intersect(f.boxes[c.firstBox + k], b).Empty();
-        n += touches;
-    }
+    for (const GLBox& b : boxes) n += Touches(c, b);
     return n;
 }
 
@@ -482,16 +484,18 @@ void GLDevice::CountIn(const Cmd& c, const Mask* mask, const std::vector<GLBox>&
         bool touches = false;
         int picked = 0;
         if (split) {
-            subset_.clear();
-            for (uint32_t k = 0; k < c.boxCount; ++k)
-                if (!Intersect(f.boxes[c.firstBox + k], b).Empty()) {
-                    const uint8_t* from = &f.bytes[c.at + k * per];
-                    subset_.insert(subset_.end(), from, from + per);
-                    ++picked;
-                }
+            for (uint32_t k = 0; k < c.boxCount; ++k) picked += !Intersect(f.boxes[c.firstBox + k], b).Empty();
             touches = picked > 0;
+            if (touches && picked < c.key.count) {
+                subset_.clear();
+                for (uint32_t k = 0; k < c.boxCount; ++k)
+                    if (!Intersect(f.boxes[c.firstBox + k], b).Empty()) {
+                        const uint8_t* from = &f.bytes[c.at + k * per];
+                        subset_.insert(subset_.end(), from, from + per);
+                    }
+            }
         } else {
-            for (uint32_t k = 0; k < c.boxCount && !touches; ++k) touches = !Intersect(f.boxes[c.firstBox + k], b).Empty();
+            touches = Touches(c, b);
         }
         if (!touches) continue;
         const int box[4] = {b.x0, b.y0, b.x1, b.y1};
