@@ -1,9 +1,17 @@
 // A fixed-capacity pool of records linked by 16-bit indices. Live records form a list in order of
 // allocation; freed records are reused most recent first. Nothing allocates after Init.
+//
+// The free list starts as every record in index order. It is kept as the records given back (most
+// recent first) followed by those never handed out, which are taken in index order as they are
+// needed: the records are not written before that, so a pool costs memory only for as many
+// records as it ever held at once (most effects hold a few dozen of their 1500).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -31,16 +39,11 @@ public:
         records_[liveHead_].prev = liveTail_;
         records_[liveTail_].prev = liveHead_;
         records_[liveTail_].next = liveHead_;
-        uint16_t prev = freeHead_;
-        for (int i = 0; i < capacity; ++i) {
-            records_[prev].next = (uint16_t)i;
-            records_[i].prev = prev;
-            prev = (uint16_t)i;
-        }
-        records_[prev].next = freeTail_;
-        records_[freeTail_].prev = prev;
+        records_[freeHead_].next = freeTail_;
+        records_[freeTail_].prev = freeHead_;
         records_[freeHead_].prev = freeTail_;
         records_[freeTail_].next = freeHead_;
+        fresh_ = 0;
         count_ = 0;
     }
 
@@ -48,11 +51,15 @@ public:
     T* Alloc() {
         if (count_ >= capacity_) return nullptr;
         uint16_t i = records_[freeHead_].next;
-        if (i == freeTail_) return nullptr;
-        uint16_t after = records_[i].next;
-        records_[freeHead_].next = after;
-        // Keep the free list walkable in both directions.
-        records_[after].prev = freeHead_;
+        if (i == freeTail_) {
+            if (fresh_ >= capacity_) return nullptr;
+            i = (uint16_t)fresh_++;
+        } else {
+            uint16_t after = records_[i].next;
+            records_[freeHead_].next = after;
+            // Keep the free list walkable in both directions.
+            records_[after].prev = freeHead_;
+        }
         uint16_t last = records_[liveTail_].prev;
         records_[i].prev = last;
         records_[i].next = liveTail_;
@@ -94,8 +101,29 @@ private:
     T* At(uint16_t i) { return i < capacity_ ? &records_[i].data : nullptr; }
     const T* At(uint16_t i) const { return i < capacity_ ? &records_[i].data : nullptr; }
 
+    // Makes records without writing them (the vector would zero each one).
+    template <class U>
+    struct Unwritten : std::allocator<U> {
+        template <class V>
+        struct rebind {
+            using other = Unwritten<V>;
+        };
+        Unwritten() = default;
+        template <class V>
+        Unwritten(const Unwritten<V>&) noexcept {}
+        template <class V>
+        void construct(V* p) {
+            ::new (static_cast<void*>(p)) V;
+        }
+        template <class V, class... A>
+        void construct(V* p, A&&... a) {
+            ::new (static_cast<void*>(p)) V(std::forward<A>(a)...);
+        }
+    };
+
     uint16_t liveHead_ = 0, liveTail_ = 1, freeHead_ = 2, freeTail_ = 3;
-    std::vector<Record> records_;
+    std::vector<Record, Unwritten<Record>> records_;
+    int fresh_ = 0;   // records [fresh_, capacity_) were never handed out since Init
     int count_ = 0;
     int capacity_ = 0;
 };
