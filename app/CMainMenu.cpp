@@ -103,7 +103,7 @@ void CMainMenu::WakeUp() {
 
 void CMainMenu::ReturnToMenu() {
     WakeUp();
-    plat::ReturnFreeMemory();   // what the activity's frames held
+    plat::ReturnFreeMemory(30);   // what the activity and its frames held
 }
 
 bool CMainMenu::IsBusy() const {

@@ -1,5 +1,6 @@
 #include "app/CWyvernApp.h"
 
+#include "engine/platform/Platform.h"
 #include "framework/Globals.h"
 #include "framework/sound/CSoundManager.h"
 
@@ -20,6 +21,7 @@ bool CWyvernApp::Update(float) {
                 m_state = APP_STATE_GAME;
                 if (g_pSoundManager) g_pSoundManager->ApplySettingsVolumes();
                 m_game.Start();
+                plat::ReturnFreeMemory(30);   // what the loading decoded and drew
             }
             break;
         default:

@@ -1,6 +1,7 @@
 #include "engine/platform/GLDevice.h"
 #include "engine/platform/GLDeviceFrame.h"
 #include "engine/platform/Image.h"
+#include "engine/platform/Platform.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -439,6 +440,7 @@ void GLDevice::Present() {
         census_->lastFrame.clear();
     }
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    FramePresented();
 }
 
 bool GLDevice::SetSwapInterval(bool vsync) {

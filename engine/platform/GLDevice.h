@@ -292,8 +292,9 @@ private:
 
     // Vertices stream through two rings taken in turn: a ring is written again only once the
     // draws that read it are done (a fence set when it was left), never re-allocated. A ring
-    // holds the busiest frame (the loading screen streams about half a megabyte).
-    static const size_t kRingBytes = 1u << 20;
+    // holds about the busiest frame (the loading screen streams a little under half a megabyte);
+    // a frame that streams more goes on in the other ring.
+    static const size_t kRingBytes = 512u << 10;
     size_t ringOffset_ = 0;
     int ring_ = 0;
     uint32_t rings_[2] = {0, 0};

@@ -48,10 +48,23 @@ void Quit() {
     s_inited = false;
 }
 
-void ReturnFreeMemory() {
+namespace {
+int s_trimIn = 0;   // frames until the heap is trimmed, 0: none asked for
+}
+
+void ReturnFreeMemory(int frames) {
+    if (frames > 0) {
+        s_trimIn = frames;
+        return;
+    }
+    s_trimIn = 0;
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+void FramePresented() {
+    if (s_trimIn > 0 && --s_trimIn == 0) ReturnFreeMemory(0);
 }
 
 uint32_t Milliseconds() {

@@ -56,8 +56,11 @@ uint32_t Milliseconds();     // monotonic millisecond clock
 void SleepMs(uint32_t ms);
 
 // Gives the heap's free pages back to the system: for when a screen closes, after which the
-// memory its frames and pictures took is free but would otherwise stay with the process.
-void ReturnFreeMemory();
+// memory its frames and pictures took is free but would otherwise stay with the process. With
+// frames, once that many more frames have been presented: much of what a screen held (its
+// widgets, the driver's copies of its pictures and draws) is freed a frame or two after it closes.
+void ReturnFreeMemory(int frames = 0);
+void FramePresented();   // the window's device calls this once a frame
 
 std::string ProgramFolder(); // folder of /proc/self/exe, ends with '/'
 std::string UserDataFolder();// $XDG_DATA_HOME/Brightmoor (made 0700), ends with '/'; program folder when none
