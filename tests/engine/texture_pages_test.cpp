@@ -99,9 +99,7 @@ TEST(PagePacker, PicturesComingAndGoingNeverOverlap) {
                 ++placed;
             }
         }
-        if (step % 100 == 0) {
-            ASSERT_NO_FATAL_FAILURE(ExpectApart(live, side));
-        }
+        if (step % 100 == 0) ASSERT_NO_FATAL_FAILURE(ExpectApart(live, side));
     }
     ASSERT_NO_FATAL_FAILURE(ExpectApart(live, side));
     EXPECT_GT(placed, 1000);
