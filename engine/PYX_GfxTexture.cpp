@@ -116,7 +116,7 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
             t.devW = t.texW;
             t.devH = t.texH;
             if (w == t.texW && h == t.texH) {
-                t.glName = dev->CreateTexture(w, h, bMipmap, pixels.data(), 0, 0, true);
+                t.glName = dev->CreateTexture(w, h, bMipmap, pixels.data());
             } else {
                 const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, pitch, t.texW, t.texH);
                 t.glName = dev->CreateTexture(t.texW, t.texH, true, padded.data());
@@ -127,7 +127,7 @@ pyxTexture PYX_Impl::Texture_Load(const char* filename, uint32_t size, bool bMip
             // callers go on addressing it within the padded size.
             t.devW = pitch;
             t.devH = plat::EdgeSize(h);
-            t.glName = dev->CreateTexture(t.devW, t.devH, false, pixels.data(), t.texW, t.texH, true);
+            t.glName = dev->CreateTexture(t.devW, t.devH, false, pixels.data(), t.texW, t.texH);
             if (t.glName && gfx->keepPaddedTwins) {
                 const std::vector<uint32_t> padded = Padded(pixels.data(), w, h, pitch, t.texW, t.texH);
                 t.paddedTwin = dev->CreateTexture(t.texW, t.texH, false, padded.data());

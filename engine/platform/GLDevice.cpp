@@ -27,33 +27,23 @@ layout(location = 3) in vec2 aUV1;
 uniform mat4 uMvp;
 uniform vec2 uScale0;
 uniform vec2 uScale1;
-uniform vec2 uOffset0;
-uniform vec2 uOffset1;
-uniform vec4 uEdges0;
-uniform vec4 uEdges1;
 uniform float uDepth;
 out vec4 vCol;
 out vec2 vUV0;
 out vec2 vUV1;
-flat out vec4 vEdges0;
-flat out vec4 vEdges1;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
     // A depth of the draw's own where the frame masks its draws by depth.
     if (uDepth >= 0.0) gl_Position.z = (2.0 * uDepth - 1.0) * gl_Position.w;
     vCol = aCol;
-    // A picture on a shared page: its texels from where it lies there, and the centres of its
-    // edge texels, where sampling is clamped as at the edges of a texture of its own.
-    vUV0 = aUV0 * uScale0 + uOffset0;
-    vUV1 = aUV1 * uScale1 + uOffset1;
-    vEdges0 = uEdges0;
-    vEdges1 = uEdges1;
+    vUV0 = aUV0 * uScale0;
+    vUV1 = aUV1 * uScale1;
 }
 )";
 
 // Preceded by "#version 330 core" and the MODE, TEX0, TEX1, ALPHA_TEST and CENSUS defines: one
 // program per colour operation and kind of texture (0 none, 1 normalised, 2 a rectangle sampled
-// in texels, 3 a picture on a shared page), so no fragment pays for the branches of the others. The alpha
+// in texels), so no fragment pays for the branches of the others. The alpha
 // test is only compiled in where it can change the picture: a fragment of alpha below 1/255
 // blends to (almost exactly) nothing, so it matters only when the fragment writes depth; a
 // shader without discard lets a software rasteriser keep its fast paths. CENSUS 1 and 2 keep
@@ -62,14 +52,12 @@ const char* kFragmentShader = R"(
 in vec4 vCol;
 in vec2 vUV0;
 in vec2 vUV1;
-flat in vec4 vEdges0;
-flat in vec4 vEdges1;
-#if TEX0 >= 2
+#if TEX0 == 2
 uniform sampler2DRect uTex0;
 #else
 uniform sampler2D uTex0;
 #endif
-#if TEX1 >= 2
+#if TEX1 == 2
 uniform sampler2DRect uTex1;
 #else
 uniform sampler2D uTex1;
@@ -77,9 +65,7 @@ uniform sampler2D uTex1;
 uniform float uFactor;
 out vec4 fragColor;
 void main() {
-#if TEX0 == 3
-    vec4 t0 = texture(uTex0, clamp(vUV0, vEdges0.xy, vEdges0.zw));
-#elif TEX0
+#if TEX0
     vec4 t0 = texture(uTex0, vUV0);
 #else
     vec4 t0 = vec4(1.0);
@@ -94,9 +80,7 @@ void main() {
 #elif MODE == 3
     c = vec4(t0.rgb, t0.a * uFactor);
 #else
-#if TEX1 == 3
-    vec4 t1 = texture(uTex1, clamp(vUV1, vEdges1.xy, vEdges1.zw));
-#elif TEX1
+#if TEX1
     vec4 t1 = texture(uTex1, vUV1);
 #else
     vec4 t1 = vec4(1.0);
@@ -115,13 +99,6 @@ void main() {
     fragColor = c;
 }
 )";
-
-// Whether the off setting of the filtering samples anisotropically here.
-bool AnisotropyOffered() {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool softwareBlurs = renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe"));
-    return !softwareBlurs && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
-}
 
 GLuint Compile(GLenum kind, const char* src, std::string* error, const char* prefix = "") {
     GLuint s = glCreateShader(kind);
@@ -206,8 +183,6 @@ bool GLDevice::Create(void* window, std::string* error) {
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     SetFiltering(true);
-    // Anisotropic sampling would reach past the edges a picture on a page is clamped to.
-    pagesOn_ = !AnisotropyOffered();
     glBindSampler(0, sampler_);
     glBindSampler(1, sampler_);
 
@@ -220,7 +195,7 @@ bool GLDevice::Create(void* window, std::string* error) {
 const GLDevice::Program* GLDevice::ProgramFor(int mode, int tex0, int tex1, bool alphaTest, int census) {
     if (mode != GLOP_DUAL) tex1 = 0;   // texture 1 is sampled by the two-texture mode alone
     if (mode == GLOP_DIFFUSE && tex0 == 0) mode = GLOP_MODULATE;   // both give the vertex colour
-    Program& p = programs_[((((mode * kKinds + tex0) * kKinds + tex1) * 2) + (alphaTest ? 1 : 0)) * 3 + census];
+    Program& p = programs_[((((mode * 3 + tex0) * 3 + tex1) * 2) + (alphaTest ? 1 : 0)) * 3 + census];
     if (p.id) return &p;
     char prefix[192];
     snprintf(prefix, sizeof prefix,
@@ -253,10 +228,6 @@ const GLDevice::Program* GLDevice::ProgramFor(int mode, int tex0, int tex1, bool
     p.uScale0 = glGetUniformLocation(id, "uScale0");
     p.uScale1 = glGetUniformLocation(id, "uScale1");
     p.uDepth = glGetUniformLocation(id, "uDepth");
-    p.uOffset0 = glGetUniformLocation(id, "uOffset0");
-    p.uOffset1 = glGetUniformLocation(id, "uOffset1");
-    p.uEdges0 = glGetUniformLocation(id, "uEdges0");
-    p.uEdges1 = glGetUniformLocation(id, "uEdges1");
     glUseProgram(id);
     glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
     glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
@@ -265,17 +236,10 @@ const GLDevice::Program* GLDevice::ProgramFor(int mode, int tex0, int tex1, bool
 
 int GLDevice::Kind(uint32_t tex) const {
     if (!tex) return 0;
-    if (tex >= texInfo_.size()) return 1;
-    const TexInfo& t = texInfo_[tex];
-    return t.page >= 0 ? 3 : t.rect ? 2 : 1;
+    return tex < texInfo_.size() && texInfo_[tex].rect ? 2 : 1;
 }
 
-uint32_t GLDevice::Target(uint32_t tex) const { return Kind(tex) >= 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D; }
-
-uint32_t GLDevice::Bound(uint32_t tex) const {
-    if (!tex || tex >= texInfo_.size() || texInfo_[tex].page < 0) return tex;
-    return pages_[size_t(texInfo_[tex].page)].gl;
-}
+uint32_t GLDevice::Target(uint32_t tex) const { return Kind(tex) == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D; }
 
 GLDevice::TexInfo& GLDevice::Info(uint32_t tex) {
     if (texInfo_.size() <= tex) texInfo_.resize(size_t(tex) + 1);
@@ -295,9 +259,6 @@ void GLDevice::Destroy() {
     if (sampler_) glDeleteSamplers(1, &sampler_);
     if (nearest_) glDeleteSamplers(1, &nearest_);
     nearest_ = 0;
-    for (Page& pg : pages_)
-        if (pg.gl) glDeleteTextures(1, &pg.gl);
-    pages_.clear();
     texInfo_.clear();
     bufferVersion_.clear();
     bufferVertices_.clear();
@@ -479,7 +440,6 @@ void GLDevice::Present() {
         census_->lastFrame.clear();
     }
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
-    ++framesPresented_;
     FramePresented();
 }
 
@@ -586,20 +546,11 @@ void MakeMipChain(int w, int h, const uint32_t* argb) {
 }  // namespace
 
 uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb, int addressW,
-                                 int addressH, bool shared) {
+                                 int addressH) {
     if (!context_ || width <= 0 || height <= 0) return 0;
     if (addressW <= 0) addressW = width;
     if (addressH <= 0) addressH = height;
     const bool rect = !mipmaps && (addressW != width || addressH != height);
-    if (shared && pagesOn_ && !mipmaps && argb && width <= kPagedSide && height <= kPagedSide) {
-        TexInfo where;
-        if (PlaceOnPage(width, height, argb, &where)) {
-            // A name of its own, never bound: the texels are the page's.
-            GLuint t = 0;
-            glGenTextures(1, &t);
-            return Described(t, width, height, false, rect, addressW, addressH, &where);
-        }
-    }
     const GLenum target = rect ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -626,11 +577,6 @@ uint32_t GLDevice::CreateTexture(int width, int height, bool mipmaps, const uint
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels);
     if (mipmaps && argb) MakeMipChain(width, height, argb);
     glBindTexture(target, 0);
-    return Described(t, width, height, mipmaps, rect, addressW, addressH, nullptr);
-}
-
-uint32_t GLDevice::Described(uint32_t t, int width, int height, bool mipmaps, bool rect, int addressW, int addressH,
-                             const TexInfo* onPage) {
     TexInfo& info = Info(t);
     const uint32_t version = info.version;
     info = TexInfo();
@@ -638,109 +584,14 @@ uint32_t GLDevice::Described(uint32_t t, int width, int height, bool mipmaps, bo
     info.rect = rect;
     // A rectangle texture takes texels: the coordinates are scaled by the (power of two) size
     // callers address, which changes no bit of them but the exponent.
-    // On a page the picture is sampled in texels, whatever its callers address.
-    info.scale[0] = rect || onPage ? float(addressW) : 1.0f;
-    info.scale[1] = rect || onPage ? float(addressH) : 1.0f;
+    info.scale[0] = rect ? float(addressW) : 1.0f;
+    info.scale[1] = rect ? float(addressH) : 1.0f;
     info.texel[0] = float(addressW);
     info.texel[1] = float(addressH);
     info.w = width;
     info.h = height;
     info.mipmaps = mipmaps;
-    if (onPage) {
-        info.page = onPage->page;
-        info.at[0] = onPage->at[0];
-        info.at[1] = onPage->at[1];
-    }
     return t;
-}
-
-bool GLDevice::PlaceOnPage(int w, int h, const uint32_t* argb, TexInfo* info) {
-    // A page takes a picture within the rows it has, one the frame has not drawn from first (the
-    // driver waits for those draws before it takes new texels there); else one grows, or a new
-    // one is made.
-    size_t i = pages_.size();
-    int x = 0, y = 0;
-    for (int pass = 0; pass < 3 && i == pages_.size(); ++pass)
-        for (i = 0; i < pages_.size(); ++i) {
-            Page& pg = pages_[i];
-            if (!pg.gl || !pg.packer.Find(w, h, &x, &y)) continue;
-            const bool within = y + h <= pg.rows, busy = pg.drawnIn == framesPresented_;
-            if (pass == 0 ? within && !busy : pass == 1 ? within : GrowPage(&pg, y + h)) break;
-        }
-    if (i < pages_.size()) pages_[i].packer.Take(x, y, w, h);
-    if (i == pages_.size()) {
-        for (i = 0; i < pages_.size() && pages_[i].gl; ++i) {
-        }
-        if (i == pages_.size()) pages_.emplace_back();
-        Page& pg = pages_[i];
-        pg = Page();
-        if (!pg.packer.Place(w, h, &x, &y) || !GrowPage(&pg, y + h)) {
-            pg = Page();
-            return false;
-        }
-    }
-    Page& pg = pages_[i];
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_RECTANGLE, pg.gl);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
-    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-    info->page = int(i);
-    info->at[0] = x;
-    info->at[1] = y;
-    return true;
-}
-
-bool GLDevice::GrowPage(Page* pg, int rows) {
-    // The driver fills a new texture with zeros at once: a page takes only the rows its
-    // pictures reach (in steps of kPageRows), its texels carried over as it grows.
-    const int grown = (rows + kPageRows - 1) / kPageRows * kPageRows;
-    if (grown > kPageSide) return false;
-    std::vector<uint32_t> kept;
-    if (pg->gl && pg->rows > 0) {
-        kept.resize(size_t(kPageSide) * pg->rows);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_RECTANGLE, pg->gl);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, kept.data());
-    }
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_RECTANGLE, t);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    // Texels no picture was given are never sampled (see the clamp in the shader).
-    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, kPageSide, grown, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    if (glGetError() != GL_NO_ERROR) {
-        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-        glDeleteTextures(1, &t);
-        return false;
-    }
-    if (!kept.empty()) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, kPageSide, pg->rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                        kept.data());
-    }
-    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-    if (pg->gl) glDeleteTextures(1, &pg->gl);
-    pg->gl = t;
-    pg->rows = grown;
-    return true;
-}
-
-void GLDevice::LeavePage(TexInfo* info) {
-    if (info->page < 0 || size_t(info->page) >= pages_.size()) return;
-    Page& pg = pages_[size_t(info->page)];
-    pg.packer.Release(info->at[0], info->at[1], info->w, info->h);
-    if (pg.packer.Empty() && pg.gl) {
-        glDeleteTextures(1, &pg.gl);
-        pg = Page();
-    }
-    info->page = -1;
 }
 
 void GLDevice::SetTexelBounds(uint32_t tex, const int* opaque, const int* seen) {
@@ -763,22 +614,10 @@ void GLDevice::UploadTexture(uint32_t tex, int x, int y, int w, int h, const uin
     if (Recording()) DrawRecorded(false);   // recorded draws sample what the texture held
     const GLenum target = Target(tex);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(target, Bound(tex));
+    glBindTexture(target, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch > 0 ? pitch : 0);
-    const TexInfo& info = Info(tex);
-    if (info.page >= 0) {
-        // Only inside the picture: the rest of the page is other pictures'.
-        if (pitch <= 0) pitch = w;
-        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-        const int x1 = std::min(x + w, info.w), y1 = std::min(y + h, info.h);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
-        if (x1 > x0 && y1 > y0)
-            glTexSubImage2D(target, 0, info.at[0] + x0, info.at[1] + y0, x1 - x0, y1 - y0, GL_BGRA,
-                            GL_UNSIGNED_INT_8_8_8_8_REV, argb + size_t(y0 - y) * pitch + (x0 - x));
-    } else {
-        glTexSubImage2D(target, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
-    }
+    glTexSubImage2D(target, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     // The chain is made again from the whole of level 0 as it stands now.
     if (mipmaps && target == GL_TEXTURE_2D) MakeMipChain(Info(tex).w, Info(tex).h, nullptr);
@@ -789,7 +628,6 @@ void GLDevice::UploadTexture(uint32_t tex, int x, int y, int w, int h, const uin
 void GLDevice::DeleteTexture(uint32_t tex) {
     if (!context_ || !tex) return;
     if (Recording()) DrawRecorded(false);
-    LeavePage(&Info(tex));
     GLuint t = tex;
     glDeleteTextures(1, &t);
     TexInfo& info = Info(tex);
@@ -801,21 +639,6 @@ void GLDevice::DeleteTexture(uint32_t tex) {
 bool GLDevice::ReadTexture(uint32_t tex, int width, int height, uint32_t* argb, int pitch) {
     if (!context_ || !tex || width <= 0 || height <= 0 || !argb) return false;
     const GLenum target = Target(tex);
-    if (tex < texInfo_.size() && texInfo_[tex].page >= 0) {
-        const TexInfo& info = texInfo_[tex];
-        if (width != info.w || height != info.h) return false;
-        std::vector<uint32_t> page(size_t(kPageSide) * pages_[size_t(info.page)].rows);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(target, Bound(tex));
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glGetTexImage(target, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, page.data());
-        glBindTexture(target, 0);
-        if (pitch <= 0) pitch = width;
-        for (int y = 0; y < height; ++y)
-            memcpy(argb + size_t(y) * pitch, &page[size_t(info.at[1] + y) * kPageSide + info.at[0]], size_t(width) * 4);
-        return true;
-    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, tex);
     GLint w = 0, h = 0;
@@ -845,7 +668,9 @@ void GLDevice::SetFiltering(bool linear) {
     // Mesa's software rasterisers sample anisotropically even where a texel meets a pixel one to
     // one, which blurs every picture drawn at its own size: there the off setting stays linear.
     anisotropy_ = 1.0f;
-    if (AnisotropyOffered()) {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool softwareBlurs = renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe"));
+    if (!softwareBlurs && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
         GLfloat most = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         GLfloat use = 1.0f;
@@ -873,20 +698,10 @@ void GLDevice::ApplyState(const GLRenderState& st, int census, const Mask* mask)
     const TexInfo& i1 = st.tex1 && st.tex1 < texInfo_.size() ? texInfo_[st.tex1] : plain;
     glUniform2fv(p->uScale0, 1, i0.scale);
     glUniform2fv(p->uScale1, 1, i1.scale);
-    // Where a picture lies on its page (vertex uniforms: the fragment state stays that of the
-    // page from one picture of it to the next).
-    auto onPage = [this](int offset, int edges, int kind, const TexInfo& t) {
-        if (kind != 3) return;
-        glUniform2f(offset, float(t.at[0]), float(t.at[1]));
-        glUniform4f(edges, t.at[0] + 0.5f, t.at[1] + 0.5f, t.at[0] + t.w - 0.5f, t.at[1] + t.h - 0.5f);
-        pages_[size_t(t.page)].drawnIn = framesPresented_;
-    };
-    onPage(p->uOffset0, p->uEdges0, k0, i0);
-    if (mode == GLOP_DUAL) onPage(p->uOffset1, p->uEdges1, k1, i1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(k1 >= 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, Bound(st.tex1));
+    glBindTexture(k1 == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex1);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(k0 >= 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, Bound(st.tex0));
+    glBindTexture(k0 == 2 ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D, st.tex0);
     // The kept picture is copied texel for texel.
     glBindSampler(0, st.tex0 && st.tex0 == frame_->color ? nearest_ : sampler_);
     // The window's alpha stays 1 (a compositing desktop would show through anything less): blended,

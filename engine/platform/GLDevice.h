@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/TexturePages.h"
-
 namespace plat {
 
 struct GLBox;
@@ -140,16 +138,8 @@ public:
     // (0: its own size; powers of two): coordinate u samples texel u x addressW, as it would in a
     // texture of that size (the device keeps such a texture, without a mip chain, as a rectangle
     // texture, and turns coordinates into texels once a vertex, by the power of two).
-    //
-    // A shared picture (one seldom written again, without a mip chain, pixels given) may lie on
-    // a page texture with other small pictures: draws of pictures of one page one after another
-    // then take one texture, which spares a software rasteriser a copy of its whole sampling
-    // state at each change of picture. It is sampled as if it stood alone (clamped to its own
-    // edges); callers see no difference.
     uint32_t CreateTexture(int width, int height, bool mipmaps, const uint32_t* argb = nullptr, int addressW = 0,
-                           int addressH = 0, bool shared = false);
-    bool SharesPages() const { return pagesOn_; }
-    bool OnPage(uint32_t tex) const { return tex < texInfo_.size() && texInfo_[tex].page >= 0; }
+                           int addressH = 0);
     // Uploads w x h texels at (x, y) from ARGB rows `pitch` texels apart (0: w).
     void UploadTexture(uint32_t tex, int x, int y, int w, int h, const uint32_t* argb, int pitch = 0,
                        bool mipmaps = false);
@@ -213,7 +203,6 @@ private:
     struct Program {
         uint32_t id = 0;
         int uMvp = -1, uFactor = -1, uScale0 = -1, uScale1 = -1, uDepth = -1;
-        int uOffset0 = -1, uOffset1 = -1, uEdges0 = -1, uEdges1 = -1;
     };
     // What the device knows of a texture name: how its coordinates are scaled, and a count of
     // the changes of its contents (kept draws that sample it are kept only while it stands).
@@ -223,8 +212,6 @@ private:
         float texel[2] = {1.0f, 1.0f};          // coordinates to texels
         int w = 0, h = 0;                       // as made
         bool mipmaps = false;
-        int page = -1;                          // on a shared page (index), at `at`
-        int at[2] = {0, 0};
         int opaque[4] = {0, 0, 0, 0};           // texels known opaque (x0, y0, x1, y1)
         int seen[4] = {0, 0, 0, 0};             // and beyond which all have alpha 0
         bool seenKnown = false;
@@ -239,40 +226,15 @@ private:
         }
     };
     // Fragment programs: by colour operation, the kinds of textures 0 and 1 (none, normal,
-    // rectangle, on a shared page), alpha test, and what a census counts (0 nothing: the game's
-    // own; 1 texels of alpha 0; 2 fragments of alpha 1).
+    // rectangle), alpha test, and what a census counts (0 nothing: the game's own; 1 texels of
+    // alpha 0; 2 fragments of alpha 1).
     static const int kModes = 5;
-    static const int kKinds = 4;
-    static const int kPrograms = kModes * kKinds * kKinds * 2 * 3;
+    static const int kPrograms = kModes * 3 * 3 * 2 * 3;
     const Program* ProgramFor(int mode, int tex0, int tex1, bool alphaTest, int census);
     int Kind(uint32_t tex) const;
     uint32_t Target(uint32_t tex) const;
     TexInfo& Info(uint32_t tex);
     void Touched(uint32_t tex);
-    uint32_t Bound(uint32_t tex) const;   // the GL texture that holds the texels of tex
-
-    // The shared pages: rectangle textures kPageSide texels wide and as high as their pictures
-    // need (up to as high as wide), made as pictures come and deleted once their last picture
-    // is gone. Only where sampling stays within linear
-    // filtering's reach (no anisotropy), so that clamping to a picture's edges is all it takes.
-    static const int kPageSide = 1024;
-    static const int kPageRows = 64;     // a page grows by this many rows
-    static const int kPagedSide = 384;   // pictures up to this size on either side
-    struct Page {
-        uint32_t gl = 0;
-        int rows = 0;                    // as made so far
-        PagePacker packer{kPageSide};
-        uint64_t drawnIn = ~0ull;   // the frame that last drew from it: written then, it would wait
-    };
-    uint64_t framesPresented_ = 0;
-    std::vector<Page> pages_;
-    bool pagesOn_ = false;
-    bool PlaceOnPage(int w, int h, const uint32_t* argb, TexInfo* info);
-    // The device's record of a texture just made (on a page where `onPage` says so).
-    uint32_t Described(uint32_t t, int width, int height, bool mipmaps, bool rect, int addressW, int addressH,
-                       const TexInfo* onPage);
-    void LeavePage(TexInfo* info);
-    bool GrowPage(Page* page, int rows);
 
     // How a draw meets the depth buffer when the frame masks it to some cells of the window: not
     // at all (its own state), or at a depth of its own, written or tested.

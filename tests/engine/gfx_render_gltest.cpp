@@ -100,7 +100,6 @@ protected:
     }
     void TearDown() override {
         if (E()->bSceneOpen) E()->Gfx_EndScene();
-        G()->dev->SetFrameReuse(true);
         for (pyxTexture t : made_) E()->Texture_Free(t);
     }
     pyxTexture Keep(pyxTexture t) {
@@ -748,92 +747,6 @@ TEST_F(GfxGL, PictureAtItsOwnSizeDrawsAsItsPaddedTexture) {
     EXPECT_EQ(ReadBack(4, 2), 0xFF00FF00u);
 }
 
-// Small pictures share page textures: one drawn from its page gives the pixels of the same
-// picture in a texture of its own, however far its coordinates reach past its edges, and shows
-// nothing of the pictures beside it there; a lock, an unlock and a free touch only its own texels.
-TEST_F(GfxGL, PicturesOnASharedPageShowNothingOfTheirNeighbours) {
-    const int w = 5, h = 3;
-    std::vector<uint32_t> px(size_t(w) * h);
-    for (int i = 0; i < w * h; ++i) px[size_t(i)] = (i % 3 == 1 ? 0x60000000u : 0xFF000000u) | (uint32_t(i * 0x2345u * 31u) & 0xFF00FFu);
-    std::vector<uint8_t> png = MakeRgbaPng(w, h, px);
-    auto load = [&](const std::vector<uint8_t>& file) {
-        return Keep(E()->Texture_Load(reinterpret_cast<const char*>(file.data()), uint32_t(file.size())));
-    };
-    if (!G()->dev->SharesPages()) GTEST_SKIP() << "this driver samples anisotropically: no shared pages";
-    pyxTexture paged = load(png);
-    ASSERT_NE(paged, 0u);
-    ASSERT_TRUE(G()->dev->OnPage(G()->Find(paged)->glName));
-    // Opaque green neighbours: on a page they are laid beside it and below it.
-    std::vector<pyxTexture> green;
-    for (auto size : {std::make_pair(6, 4), std::make_pair(6, 4), std::make_pair(384, 9), std::make_pair(3, 40)}) {
-        const std::vector<uint32_t> g(size_t(size.first) * size.second, 0xFF00FF00u);
-        green.push_back(load(MakeRgbaPng(size.first, size.second, g)));
-        ASSERT_NE(green.back(), 0u);
-    }
-    pyxTexture alone = Keep(E()->Texture_Create(8, 4));
-    auto fill = [&](pyxTexture t, const std::vector<uint32_t>& from) {
-        uint32_t* p = E()->Texture_Lock(t, false);
-        ASSERT_NE(p, nullptr);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 8; ++x) p[y * 8 + x] = x < w && y < h ? from[size_t(y) * w + x] : 0;
-        E()->Texture_Unlock(t);
-    };
-    fill(alone, px);
-    struct Case {
-        const char* name;
-        float x0, y0, x1, y1, u0, v0, u1, v1;
-    };
-    const float u1 = 5.0f / 8.0f, v1 = 3.0f / 4.0f;
-    const Case cases[] = {
-        {"own size", 10, 10, 15, 13, 0, 0, u1, v1},
-        {"magnified 8 x 11", 10, 10, 50, 43, 0, 0, u1, v1},
-        {"far past every edge", 10, 10, 70, 50, -1.5f, -2, 2.5f, 3},
-        {"reduced", 10, 10, 12.5f, 11.5f, 0, 0, u1, v1},
-    };
-    auto draw = [&](const Case& c, pyxTexture t) {
-        std::vector<uint32_t> got(80 * 60);
-        EXPECT_TRUE(E()->Gfx_BeginScene());
-        E()->Gfx_Clear(0xFF203040);
-        pyxQuad q = Quad(c.x0, c.y0, c.x1, c.y1, t, PYX_BLEND_DEFAULT, 0xFFFFFFFF, c.u0, c.v0, c.u1, c.v1);
-        E()->Gfx_RenderQuad(&q);
-        E()->Gfx_EndScene();
-        G()->dev->BindSurface(G()->dev->BackBuffer());
-        G()->dev->ReadPixels(0, 0, 80, 60, got.data());
-        return got;
-    };
-    auto compare = [&](const char* when) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(when) + ", " + c.name);
-            const std::vector<uint32_t> a = draw(c, paged), b = draw(c, alone);
-            int worst = 0, greenish = 0;
-            for (size_t i = 0; i < a.size(); ++i) {
-                for (int s : {16, 8, 0}) worst = std::max(worst, std::abs(Channel(a[i], s) - Channel(b[i], s)));
-                greenish += Channel(a[i], 8) > 0xC0;
-            }
-            EXPECT_LE(worst, 1);
-            EXPECT_EQ(greenish, 0) << "a neighbour on the page showed through";
-        }
-    };
-    compare("as loaded");
-    // Written through a lock: the picture changes, its neighbours do not.
-    std::vector<uint32_t> changed = px;
-    changed[2 * w + 4] = 0xFFFF0000u;
-    changed[0] = 0x40FFFFFFu;
-    uint32_t* p = E()->Texture_Lock(paged, false);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p[8 + 4], px[5 + 4]) << "a lock reads the picture back from its page";
-    EXPECT_EQ(p[8 + 5], 0u);
-    p[2 * 8 + 4] = changed[2 * w + 4];
-    p[0] = changed[0];
-    E()->Texture_Unlock(paged);
-    fill(alone, changed);
-    compare("after an unlock");
-    // A neighbour freed and another picture loaded in its place leave it as it was.
-    E()->Texture_Free(green[0]);
-    green.push_back(load(MakeRgbaPng(6, 4, std::vector<uint32_t>(24, 0xFF00FF00u))));
-    compare("after a neighbour changed");
-}
-
 // A soft picture on a large transparent square is drawn cut down to the part where sampling can
 // reach a texel of some alpha: the same pixels (a level of rounding at most, here and there),
 // far fewer of its transparent texels shaded.
@@ -869,9 +782,6 @@ TEST_F(GfxGL, SoftPicturesAreCutToTheTexelsTheyShowWithTheSamePixels) {
     uint32_t* sp = E()->Texture_Lock(stripes, false);
     for (int i = 0; i < 16; ++i) sp[i] = (i % 3 ? 0xFF2050A0u : 0xFFC08030u) + uint32_t(i * 0x050301);
     E()->Texture_Unlock(stripes);
-    // Every draw drawn as it comes: over kept draws the census would count only what the frame
-    // before left to draw, which depends on the frames before.
-    G()->dev->SetFrameReuse(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Cut, whole, and the background alone (the census counts its batch too).
@@ -917,7 +827,6 @@ TEST_F(GfxGL, SoftPicturesAreCutToTheTexelsTheyShowWithTheSamePixels) {
         EXPECT_GT(whole, 100u);
         EXPECT_LT(cut * 2, whole) << cut << " of " << whole;
     }
-    G()->dev->SetFrameReuse(true);
 }
 
 // Pictures live on the device; a CPU copy exists only between Lock and Unlock, and what was
