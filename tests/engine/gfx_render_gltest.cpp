@@ -100,6 +100,7 @@ protected:
     }
     void TearDown() override {
         if (E()->bSceneOpen) E()->Gfx_EndScene();
+        G()->dev->SetFrameReuse(true);
         for (pyxTexture t : made_) E()->Texture_Free(t);
     }
     pyxTexture Keep(pyxTexture t) {
@@ -782,6 +783,9 @@ TEST_F(GfxGL, SoftPicturesAreCutToTheTexelsTheyShowWithTheSamePixels) {
     uint32_t* sp = E()->Texture_Lock(stripes, false);
     for (int i = 0; i < 16; ++i) sp[i] = (i % 3 ? 0xFF2050A0u : 0xFFC08030u) + uint32_t(i * 0x050301);
     E()->Texture_Unlock(stripes);
+    // Every draw drawn as it comes: over kept draws the census would count only what the frame
+    // before left to draw, which depends on the frames before.
+    G()->dev->SetFrameReuse(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Cut, whole, and the background alone (the census counts its batch too).
@@ -827,6 +831,7 @@ TEST_F(GfxGL, SoftPicturesAreCutToTheTexelsTheyShowWithTheSamePixels) {
         EXPECT_GT(whole, 100u);
         EXPECT_LT(cut * 2, whole) << cut << " of " << whole;
     }
+    G()->dev->SetFrameReuse(true);
 }
 
 // Pictures live on the device; a CPU copy exists only between Lock and Unlock, and what was
