@@ -484,16 +484,20 @@ void GLDevice::CountIn(const Cmd& c, const Mask* mask, const std::vector<GLBox>&
         bool touches = false;
         int picked = 0;
         if (split) {
-            for (uint32_t k = 0; k < c.boxCount; ++k) picked += !Intersect(f.boxes[c.firstBox + k], b).Empty();
-            touches = picked > 0;
-            if (touches && picked < c.key.count) {
-                subset_.clear();
-                for (uint32_t k = 0; k < c.boxCount; ++k)
-                    if (!Intersect(f.boxes[c.firstBox + k], b).Empty()) {
-                        const uint8_t* from = &f.bytes[c.at + k * per];
-                        subset_.insert(subset_.end(), from, from + per);
-                    }
+            // The primitives are copied out only from the first that misses the box on: until
+            // then they are the batch's own, in its order.
+            bool copying = false;
+            for (uint32_t k = 0; k < c.boxCount; ++k) {
+                const uint8_t* from = &f.bytes[c.at + k * per];
+                if (!Intersect(f.boxes[c.firstBox + k], b).Empty()) {
+                    if (copying) subset_.insert(subset_.end(), from, from + per);
+                    ++picked;
+                } else if (!copying) {
+                    subset_.assign(&f.bytes[c.at], from);
+                    copying = true;
+                }
             }
+            touches = picked > 0;
         } else {
             touches = Touches(c, b);
         }

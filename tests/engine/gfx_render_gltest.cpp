@@ -783,8 +783,8 @@ TEST_F(GfxGL, SoftPicturesAreCutToTheTexelsTheyShowWithTheSamePixels) {
     uint32_t* sp = E()->Texture_Lock(stripes, false);
     for (int i = 0; i < 16; ++i) sp[i] = (i % 3 ? 0xFF2050A0u : 0xFFC08030u) + uint32_t(i * 0x050301);
     E()->Texture_Unlock(stripes);
-    // Every draw drawn as it comes: over kept draws the census would count only what the frame
-    // before left to draw, which depends on the frames before.
+    // Every draw drawn as it comes (the tear-down turns reuse back on): over kept draws the census
+    // would count only what the frame before left to draw, which depends on the frames before.
     G()->dev->SetFrameReuse(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -831,7 +831,6 @@ TEST_F(GfxGL, SoftPicturesAreCutToTheTexelsTheyShowWithTheSamePixels) {
         EXPECT_GT(whole, 100u);
         EXPECT_LT(cut * 2, whole) << cut << " of " << whole;
     }
-    G()->dev->SetFrameReuse(true);
 }
 
 // Pictures live on the device; a CPU copy exists only between Lock and Unlock, and what was
